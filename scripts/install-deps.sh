@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs the Debian packages this project needs to build, run and test,
+# and only those that are missing. Safe to run again and again.
+set -euo pipefail
+
+build_pkgs=(cmake ninja-build g++ make pkg-config
+  qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-svg-dev qt6-qpa-plugins
+  libgl-dev libx11-dev libxfixes-dev libxss-dev libxext-dev
+  libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core)
+desktop_pkgs=(xvfb openbox trayer xdotool x11-utils x11-xserver-utils imagemagick
+  pulseaudio pulseaudio-utils sox faketime dbus procps)
+
+wanted=("${build_pkgs[@]}" "${desktop_pkgs[@]}")
+missing=()
+for p in "${wanted[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q '^install ok installed$'; then
+    missing+=("$p")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing missing packages: ${missing[*]}"
+sudo_cmd=()
+if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
+export DEBIAN_FRONTEND=noninteractive
+"${sudo_cmd[@]}" apt-get update -q
+"${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "clock/local_date_time.h"
+
+#include <optional>
+#include <string>
+
+namespace vekta {
+
+class LocalClock;
+
+// The reading shown by the digit row, by display mode.
+enum DisplayModeValue : int { kModeTime = 1, kModeDate = 2, kModeStardate = 3 };
+
+// dd.mm.yyyy, whatever the regional date format.
+std::string DateString(const LocalDateTime& t);
+
+// Last digit of the year, month, day, ".", hour, minute: ten characters.
+std::string StardateString(const LocalDateTime& t);
+
+// The time of day in the regional long-time format.
+std::string TimeString(const LocalClock& clock, const LocalDateTime& t);
+
+// hh:mm:ss on the 24-hour clock, whatever the regional format.
+std::string TimeOfDay24(const LocalDateTime& t);
+
+// The text of a display mode at time t; nothing for a mode outside 1 to 3.
+std::optional<std::string> ReadingText(int mode, const LocalClock& clock, const LocalDateTime& t);
+
+} // namespace vekta

@@ -1,0 +1,37 @@
+#include "clock/picture_box.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+
+namespace vekta {
+
+PictureBox::PictureBox(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    QPalette black = palette();
+    black.setColor(QPalette::Window, Qt::black);
+    setPalette(black);
+    setAutoFillBackground(true);
+}
+
+void PictureBox::setPicture(const QPixmap* picture) {
+    if (picture == picture_)
+        return;
+    picture_ = picture;
+    if (picture_)
+        resize(picture_->deviceIndependentSize().toSize());
+    update();
+}
+
+void PictureBox::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::black);
+    if (picture_)
+        painter.drawPixmap(QRect(QPoint(0, 0), picture_->deviceIndependentSize().toSize()), *picture_);
+}
+
+void PictureBox::mousePressEvent(QMouseEvent* event) { emit mousePressed(event); }
+void PictureBox::mouseMoveEvent(QMouseEvent* event) { emit mouseMoved(event); }
+void PictureBox::mouseReleaseEvent(QMouseEvent* event) { emit mouseReleased(event); }
+
+} // namespace vekta

@@ -1,0 +1,50 @@
+#include "options/options_values.h"
+
+#include "clock/number_conversion.h"
+#include "options/alarm_time_validation.h"
+#include "options/utf8_text.h"
+
+namespace vekta {
+namespace {
+
+std::string stateText(CheckState s) { return std::to_string(static_cast<int>(s)); }
+
+} // namespace
+
+std::string hoursFromAlarmTime(std::string_view alarmTime) {
+    return std::string(utf8Slice(alarmTime, 0, 2));
+}
+
+std::string minutesFromAlarmTime(std::string_view alarmTime) {
+    return std::string(utf8Slice(alarmTime, 3, 2));
+}
+
+std::optional<CheckState> checkStateFromStored(std::string_view text) {
+    const auto value = toInt16(text);
+    if (!value || *value < 0 || *value > 2)
+        return std::nullopt;
+    return static_cast<CheckState>(*value);
+}
+
+std::optional<int> idleMinutesFromStored(std::string_view text) {
+    const auto value = toInt16(text);
+    if (!value || *value < kIdleMinutesMin || *value > kIdleMinutesMax)
+        return std::nullopt;
+    return *value;
+}
+
+std::string standbyCaption(int minutes) {
+    return "Schwarzer Schirm mit Federations- logo nach " + std::to_string(minutes) +
+           " Minuten.";
+}
+
+std::array<SettingWrite, 4> optionsWrites(const OptionsEntry& entry) {
+    return {{
+        {Setting::Alarm, stateText(entry.alarm)},
+        {Setting::SSaver, stateText(entry.standby)},
+        {Setting::SSaverTime, std::to_string(entry.idleMinutes)},
+        {Setting::Alarmzeit, alarmTimeText(entry.hours, entry.minutes)},
+    }};
+}
+
+} // namespace vekta

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "platform/screen_metrics.h"
+
+namespace vekta {
+
+// Screens as Qt reports them, in device-independent pixels.
+class QtScreenMetrics : public ScreenMetrics {
+public:
+    TwipsPerPixel twipsPerPixel() const override;
+    PixelRect primaryScreen() const override;
+    std::vector<PixelRect> screens() const override;
+};
+
+} // namespace vekta

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "clock/twips.h"
+
+#include <vector>
+
+namespace vekta {
+
+// A rectangle in screen pixels.
+struct PixelRect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    friend bool operator==(const PixelRect&, const PixelRect&) = default;
+};
+
+// The screens as the window system reports them, in logical pixels.
+class ScreenMetrics {
+public:
+    virtual ~ScreenMetrics() = default;
+    virtual TwipsPerPixel twipsPerPixel() const = 0;
+    virtual PixelRect primaryScreen() const = 0;
+    virtual std::vector<PixelRect> screens() const = 0;
+};
+
+} // namespace vekta

@@ -1,0 +1,29 @@
+#include "platform/system_local_clock.h"
+
+#include <ctime>
+
+namespace vekta {
+
+LocalDateTime SystemLocalClock::now() const {
+    const std::time_t seconds = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+            local.tm_hour,        local.tm_min,     local.tm_sec};
+}
+
+std::string SystemLocalClock::longTimeText(const LocalDateTime& t) const {
+    std::tm local{};
+    local.tm_year = t.year - 1900;
+    local.tm_mon = t.month - 1;
+    local.tm_mday = t.day;
+    local.tm_hour = t.hour;
+    local.tm_min = t.minute;
+    local.tm_sec = t.second;
+    local.tm_isdst = -1;
+    char buffer[64];
+    const std::size_t n = std::strftime(buffer, sizeof buffer, "%X", &local);
+    return std::string(buffer, n);
+}
+
+} // namespace vekta

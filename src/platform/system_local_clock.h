@@ -1,0 +1,15 @@
+#pragma once
+
+#include "platform/local_clock.h"
+
+namespace vekta {
+
+// The system's wall clock in the local time zone; the regional long-time
+// format is strftime's %X under the user's LC_TIME.
+class SystemLocalClock : public LocalClock {
+public:
+    LocalDateTime now() const override;
+    std::string longTimeText(const LocalDateTime& t) const override;
+};
+
+} // namespace vekta

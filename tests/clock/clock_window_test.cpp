@@ -1,0 +1,136 @@
+#include "clock/clock_window.h"
+
+#include "clock/picture_box.h"
+#include "fakes/fake_local_clock.h"
+#include "fakes/fake_screen_metrics.h"
+#include "fakes/memory_settings_backend.h"
+#include "platform/sound_player.h"
+#include "resources/images.h"
+#include "tray/form1.h"
+
+#include <QAction>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace vekta {
+namespace {
+
+class NoSound : public SoundPlayer {
+public:
+    void play(const std::string&) override {}
+};
+
+// A clock window on fake services at 29 November 2010, 15:21:33.
+class ClockWindowTest : public ::testing::Test {
+protected:
+    test::MemorySettingsBackend settings;
+    test::FakeLocalClock clock;
+    test::FakeScreenMetrics screens;
+    NoSound sound;
+    SharedState shared;
+    Form1 form1;
+    std::unique_ptr<Form2> window;
+
+    void SetUp() override { clock.time = {2010, 11, 29, 15, 21, 33}; }
+
+    Form2& load() {
+        window = std::make_unique<Form2>(Services{settings, clock, screens, sound}, shared, form1);
+        window->Form_Load();
+        return *window;
+    }
+
+    int checkedReading() const {
+        int checked = 0;
+        for (int i = 1; i <= 3; ++i)
+            if (form1.mnuTime[i]->isChecked())
+                checked = checked * 10 + i;
+        return checked;
+    }
+};
+
+TEST_F(ClockWindowTest, FirstStartShowsTheTimeAtTheOriginAndWritesOnlyTheBackup) {
+    Form2& w = load();
+    EXPECT_EQ(w.DisplayMode, 1);
+    EXPECT_EQ(checkedReading(), 1);
+    EXPECT_EQ(w.pos(), QPoint(0, 0));
+    EXPECT_EQ(w.size(), QSize(162, 36)); // 2425 x 545 twips
+    EXPECT_EQ(w.Picture1->geometry(), QRect(3, 3, 153, 33));
+    ASSERT_EQ(settings.writes.size(), 2u);
+    EXPECT_EQ(settings.writes[0], std::make_pair(std::string("Position/XBackup"), std::string("0")));
+    EXPECT_EQ(settings.writes[1], std::make_pair(std::string("Position/YBackup"), std::string("0")));
+}
+
+struct ModeCase {
+    const char* stored;
+    int mode;
+    std::array<int, 10> glyphs;
+    std::array<int, 10> leftPixels;
+};
+
+TEST_F(ClockWindowTest, SlotsShowTheGlyphsAtTheWorkedPlaces) {
+    const ModeCase cases[] = {
+        {"1", 1, {2, 6, 12, 3, 2, 12, 4, 4, 1, 1}, {77, 87, 97, 106, 116, 126, 135, 145, 220, 220}},
+        {"2", 2, {3, 10, 11, 2, 2, 11, 3, 1, 2, 1}, {63, 72, 80, 89, 98, 107, 115, 125, 135, 145}},
+        {"3", 3, {1, 2, 2, 3, 10, 11, 2, 6, 3, 2}, {60, 70, 79, 89, 99, 108, 115, 125, 135, 145}},
+    };
+    const Images& images = Images::instance();
+    for (const ModeCase& c : cases) {
+        settings.set("Function/Function", c.stored);
+        Form2& w = load();
+        EXPECT_EQ(w.DisplayMode, c.mode);
+        EXPECT_EQ(checkedReading(), c.mode);
+        for (int i = 0; i < 10; ++i) {
+            EXPECT_EQ(w.PicNum[i]->picture(), &images.imgNum(c.glyphs[i])) << c.stored << " " << i;
+            EXPECT_EQ(w.PicNum[i]->x(), c.leftPixels[i]) << c.stored << " " << i;
+            EXPECT_EQ(w.PicNum[i]->y(), 1);
+            EXPECT_EQ(w.PicNum[i]->size(), images.imgNum(c.glyphs[i]).size());
+        }
+        EXPECT_EQ(w.Picture1->accessibleName().size(), c.mode == 1 ? 8 : 10);
+    }
+}
+
+TEST_F(ClockWindowTest, ReadingOutsideOneToThreeShowsTheTimeWithoutRewritingIt) {
+    for (const char* stored : {"4", "0", "abc", "", "1e309", "-1"}) {
+        settings = {};
+        settings.set("Function/Function", stored);
+        Form2& w = load();
+        EXPECT_EQ(w.DisplayMode, 1) << stored;
+        EXPECT_EQ(checkedReading(), 1) << stored;
+        EXPECT_EQ(w.PicNum[2]->picture(), &Images::instance().imgNum(kGlyphColon)) << stored;
+        EXPECT_EQ(settings.values.at("Function/Function"), stored);
+    }
+}
+
+TEST_F(ClockWindowTest, StoredPlaceIsRestoredAndShutdownWritesItBack) {
+    settings.set("Position/X", "1500");
+    settings.set("Position/Y", "750");
+    Form2& w = load();
+    EXPECT_EQ(w.pos(), QPoint(100, 50));
+    EXPECT_EQ(settings.values.at("Position/XBackup"), "1500");
+    w.move(200, 300);
+    w.shutdown();
+    EXPECT_EQ(settings.values.at("Position/X"), "3000");
+    EXPECT_EQ(settings.values.at("Position/Y"), "4500");
+}
+
+TEST_F(ClockWindowTest, PlaceOffEveryScreenFallsBackToTheReachableBackup) {
+    settings.set("Position/X", "-90000");
+    settings.set("Position/Y", "750");
+    settings.set("Position/XBackup", "3000");
+    settings.set("Position/YBackup", "1500");
+    Form2& w = load();
+    EXPECT_EQ(w.pos(), QPoint(200, 100));
+}
+
+TEST_F(ClockWindowTest, TickRedrawsWithTheNewTime) {
+    Form2& w = load();
+    clock.time.second = 48;
+    w.Timer1_Timer();
+    EXPECT_EQ(w.PicNum[6]->picture(), &Images::instance().imgNum(5)); // "4"
+    EXPECT_EQ(w.PicNum[7]->picture(), &Images::instance().imgNum(9)); // "8"
+    EXPECT_EQ(w.Picture1->accessibleName(), QStringLiteral("15:21:48"));
+}
+
+} // namespace
+} // namespace vekta

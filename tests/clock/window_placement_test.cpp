@@ -1,0 +1,59 @@
+#include "clock/window_placement.h"
+
+#include <gtest/gtest.h>
+
+namespace vekta {
+namespace {
+
+// One 1280 x 1024 screen at 15 twips per pixel: 19200 x 15360 twips.
+ScreenLayout oneScreen() {
+    ScreenLayout s;
+    s.primary = {0, 0, 19200, 15360};
+    s.primaryWidth = 19200;
+    s.primaryHeight = 15360;
+    s.screens = {s.primary};
+    return s;
+}
+
+constexpr TwipsPoint kStart{9000, 7000};
+constexpr double kW = 2425, kH = 545;
+
+struct PlacementCase {
+    const char* rule;
+    StoredPosition stored;
+    TwipsPoint expected;
+};
+
+const PlacementCase kCases[] = {
+    {"stored place on screen is taken", {1500, 750, 300, 300}, {1500, 750}},
+    {"nothing stored gives the top-left corner", {0, 0, 0, 0}, {0, 0}},
+    {"right of the screen gives the backup", {20000, 750, 300, 450}, {300, 450}},
+    {"below the screen gives the backup", {1500, 16000, 300, 450}, {300, 450}},
+    {"exactly on both edges keeps the start place", {19200, 15360, 300, 450}, kStart},
+    {"hanging out over the right edge is accepted", {19000, 750, 300, 450}, {19000, 750}},
+    {"X not a number leads into both checks", {std::nullopt, 750, 300, 450}, {300, 450}},
+    {"X and backup not numbers keep the start X", {std::nullopt, 750, std::nullopt, 450},
+     {kStart.x, 450}},
+    // Mended: a place off every screen would leave the window out of reach.
+    {"far left of every screen gives the on-screen backup", {-50000, 750, 300, 450}, {300, 450}},
+    {"off-screen backup too gives the primary corner", {-50000, -50000, -60000, 450}, {0, 0}},
+    {"huge value beyond single range gives backup", {std::nullopt, std::nullopt, 10, 20}, {10, 20}},
+};
+
+TEST(WindowPlacement, StartPositionFromStoredValues) {
+    for (const PlacementCase& c : kCases)
+        EXPECT_EQ(startPosition(c.stored, kStart, kW, kH, oneScreen()), c.expected) << c.rule;
+}
+
+TEST(WindowPlacement, SecondScreenKeepsAPlaceBeyondThePrimary) {
+    ScreenLayout two = oneScreen();
+    two.screens.push_back({19200, 0, 19200, 15360});
+    // Beyond the primary's right edge: the backup check takes over, as before.
+    EXPECT_EQ(startPosition({25000, 750, 300, 450}, kStart, kW, kH, two), (TwipsPoint{300, 450}));
+    // Left of the primary, where a second screen stands: kept.
+    two.screens.push_back({-19200, 0, 19200, 15360});
+    EXPECT_EQ(startPosition({-3000, 750, 300, 450}, kStart, kW, kH, two), (TwipsPoint{-3000, 750}));
+}
+
+} // namespace
+} // namespace vekta

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "clock/display_text.h"
+#include "platform/local_clock.h"
+
+#include <functional>
+#include <string>
+
+namespace vekta::test {
+
+// A clock that shows whatever time the test sets. The regional format is
+// hh:mm:ss unless the test gives one of its own.
+class FakeLocalClock : public LocalClock {
+public:
+    LocalDateTime time;
+    std::function<std::string(const LocalDateTime&)> regionalFormat;
+
+    LocalDateTime now() const override { return time; }
+    std::string longTimeText(const LocalDateTime& t) const override {
+        return regionalFormat ? regionalFormat(t) : TimeOfDay24(t);
+    }
+};
+
+// 12-hour regional format with a day-half marker, e.g. "03:21:33 PM".
+inline std::string twelveHourFormat(const LocalDateTime& t) {
+    const int h = t.hour % 12 == 0 ? 12 : t.hour % 12;
+    LocalDateTime shown = t;
+    shown.hour = h;
+    return TimeOfDay24(shown) + (t.hour < 12 ? " AM" : " PM");
+}
+
+} // namespace vekta::test

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "platform/screen_metrics.h"
+
+#include <vector>
+
+namespace vekta::test {
+
+// One 1280 x 1024 screen at 96 dpi unless the test says otherwise.
+class FakeScreenMetrics : public ScreenMetrics {
+public:
+    TwipsPerPixel factors{15.0, 15.0};
+    std::vector<PixelRect> all{{0, 0, 1280, 1024}};
+
+    TwipsPerPixel twipsPerPixel() const override { return factors; }
+    PixelRect primaryScreen() const override { return all.front(); }
+    std::vector<PixelRect> screens() const override { return all; }
+};
+
+} // namespace vekta::test

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "platform/sound_player.h"
+
+#include <string>
+#include <vector>
+
+namespace vekta::test {
+
+// Records the path of every sound it is asked to play, in order.
+class FakeSoundPlayer : public SoundPlayer {
+public:
+    std::vector<std::string> played;
+
+    void play(const std::string& path) override { played.push_back(path); }
+};
+
+} // namespace vekta::test

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "platform/settings_backend.h"
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace vekta::test {
+
+// An in-memory settings store. It records every write in order and can be
+// told to refuse writes, as a full or read-only configuration folder would.
+class MemorySettingsBackend : public SettingsBackend {
+public:
+    std::map<std::string, std::string> values; // "Section/Key" -> text
+    std::vector<std::pair<std::string, std::string>> writes;
+    bool failWrites = false;
+
+    void set(const std::string& sectionAndKey, const std::string& value) {
+        values[sectionAndKey] = value;
+    }
+
+    std::optional<std::string> read(std::string_view section, std::string_view key) const override {
+        const auto it = values.find(path(section, key));
+        if (it == values.end())
+            return std::nullopt;
+        return it->second;
+    }
+
+    bool write(std::string_view section, std::string_view key, std::string_view value) override {
+        writes.emplace_back(path(section, key), std::string(value));
+        if (failWrites)
+            return false;
+        values[path(section, key)] = std::string(value);
+        return true;
+    }
+
+private:
+    static std::string path(std::string_view section, std::string_view key) {
+        return std::string(section) + "/" + std::string(key);
+    }
+};
+
+} // namespace vekta::test

@@ -1,0 +1,47 @@
+// Plays wave files through the program's real sound player, for the audible
+// check and the no-audio-server check.
+//   play_cue [--interval MS] [--linger MS] FILE...
+// Plays the files one after the other, MS milliseconds apart (default 3000),
+// and quits --linger milliseconds after the last play (default 3000). Before
+// each play it prints "play FILE SECONDS" with the wall-clock time, so a
+// recording can be lined up with the calls.
+
+#include "platform/qt_sound_player.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QStringList>
+#include <QTimer>
+
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    int interval = 3000;
+    int linger = 3000;
+    while (args.size() >= 2 && args.front().startsWith("--")) {
+        const QString option = args.takeFirst();
+        const int value = args.takeFirst().toInt();
+        if (option == "--interval")
+            interval = value;
+        else if (option == "--linger")
+            linger = value;
+    }
+    if (args.isEmpty()) {
+        std::fprintf(stderr, "usage: play_cue [--interval MS] [--linger MS] FILE...\n");
+        return 2;
+    }
+
+    vekta::QtSoundPlayer player;
+    for (int i = 0; i < args.size(); ++i) {
+        QTimer::singleShot(i * interval, &player, [&player, file = args[i]] {
+            const double now = QDateTime::currentMSecsSinceEpoch() / 1000.0;
+            std::printf("play %s %.3f\n", qPrintable(file), now);
+            std::fflush(stdout);
+            player.play(file.toStdString());
+        });
+    }
+    QTimer::singleShot((args.size() - 1) * interval + linger, &app, &QCoreApplication::quit);
+    return app.exec();
+}

@@ -1,0 +1,77 @@
+#include "watchers/sound_cues.h"
+
+#include "fakes/fake_sound_player.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
+#include <vector>
+
+namespace vekta {
+namespace {
+
+using test::FakeSoundPlayer;
+
+struct CueCase {
+    const char* rule;
+    void (SoundCues::*cue)();
+    const char* folder;
+    const char* expectedPath;
+};
+
+class SoundCuesTest : public ::testing::TestWithParam<CueCase> {};
+
+TEST_P(SoundCuesTest, PlaysItsFileFromTheProgramFolder) {
+    const CueCase& c = GetParam();
+    FakeSoundPlayer player;
+    SoundCues cues(player, c.folder);
+
+    (cues.*c.cue)();
+
+    EXPECT_EQ(player.played, std::vector<std::string>{c.expectedPath}) << c.rule;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cues, SoundCuesTest,
+    ::testing::Values(
+        CueCase{"alarm plays 1.wav", &SoundCues::PlayAlarmCue, "/opt/vekta", "/opt/vekta/1.wav"},
+        CueCase{"standby plays 13.wav", &SoundCues::PlayStandbyCue, "/opt/vekta",
+                "/opt/vekta/13.wav"},
+        CueCase{"a change of reading plays 2.wav", &SoundCues::PlayModeCue, "/opt/vekta",
+                "/opt/vekta/2.wav"},
+        CueCase{"the root folder gets no second separator", &SoundCues::PlayModeCue, "/",
+                "/2.wav"}),
+    [](const auto& info) {
+        std::string name = info.param.rule;
+        for (char& c : name)
+            if (!std::isalnum(static_cast<unsigned char>(c)))
+                c = '_';
+        return name;
+    });
+
+TEST(SoundCues, EveryCallPlaysAgainSoTheLatestCueWins) {
+    FakeSoundPlayer player;
+    SoundCues cues(player, "/opt/vekta");
+
+    cues.PlayModeCue();
+    cues.PlayModeCue();
+    cues.PlayAlarmCue();
+
+    EXPECT_EQ(player.played, (std::vector<std::string>{"/opt/vekta/2.wav", "/opt/vekta/2.wav",
+                                                       "/opt/vekta/1.wav"}));
+}
+
+TEST(SoundCues, UnknownProgramFolderPlaysNothing) {
+    FakeSoundPlayer player;
+    SoundCues cues(player, "");
+
+    cues.PlayAlarmCue();
+    cues.PlayStandbyCue();
+    cues.PlayModeCue();
+
+    EXPECT_TRUE(player.played.empty());
+}
+
+} // namespace
+} // namespace vekta
