@@ -3,22 +3,15 @@
 #include "platform/program_folder.h"
 #include "platform/qt_screen_metrics.h"
 #include "platform/qt_settings_backend.h"
+#include "platform/qt_sound_player.h"
+#include "platform/qt_tray_icon.h"
+#include "platform/qt_z_order.h"
 #include "platform/shutdown_signals.h"
-#include "platform/sound_player.h"
 #include "platform/system_local_clock.h"
 #include "tray/form1.h"
 
 #include <QApplication>
-
-namespace {
-
-// Stands in until the real player is wired in.
-class SilentPlayer : public vekta::SoundPlayer {
-public:
-    void play(const std::string&) override {}
-};
-
-} // namespace
+#include <QCursor>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -27,12 +20,17 @@ int main(int argc, char** argv) {
     vekta::QtSettingsBackend settings;
     vekta::SystemLocalClock clock;
     vekta::QtScreenMetrics screens;
-    SilentPlayer sound;
-    vekta::Services services{settings, clock, screens, sound};
+    vekta::QtSoundPlayer sound;
+    vekta::QtTrayIcon tray;
+    vekta::QtZOrder zOrder;
+    const vekta::Services services{settings, clock, screens, sound, tray, zOrder,
+                                   vekta::programFolder()};
     vekta::SharedState shared;
 
     vekta::Form1 form1;
     vekta::Form2 form2(services, shared, form1);
+    form1.connectCommands(form2);
+    form2.cursorPosition = [] { return QCursor::pos(); };
 
     vekta::ShutdownSignals stopSignals;
     QObject::connect(&stopSignals, &vekta::ShutdownSignals::shutdownRequested, &form2,

@@ -6,11 +6,15 @@
 #include "clock/window_placement.h"
 #include "platform/local_clock.h"
 #include "platform/screen_metrics.h"
+#include "platform/z_order.h"
 #include "resources/images.h"
 #include "tray/form1.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QTimer>
 
 namespace vekta {
@@ -29,11 +33,18 @@ QTimer* makeTimer(QObject* owner, int intervalMs) {
     return timer;
 }
 
+int buttonBits(Qt::MouseButtons buttons) {
+    return (buttons & Qt::LeftButton ? kLeftButton : 0) |
+           (buttons & Qt::RightButton ? kRightButton : 0) |
+           (buttons & Qt::MiddleButton ? kMiddleButton : 0);
+}
+
 } // namespace
 
 Form2::Form2(const Services& services, SharedState& shared, Form1& form1, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::Tool), services_(services),
-      shared_(shared), form1_(form1), settings_(services.settings) {
+      shared_(shared), form1_(form1), settings_(services.settings),
+      cues_(services.sound, services.programFolder) {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("Form2"));
     setAttribute(Qt::WA_QuitOnClose, false);
@@ -47,17 +58,25 @@ Form2::Form2(const Services& services, SharedState& shared, Form1& form1, QWidge
     for (int k = 1; k <= kGlyphCount; ++k)
         glyphWidths_[k] = float(images.imgNum(k).deviceIndependentSize().width() * f.x);
 
-    Picture1 = new QWidget(this);
+    Picture1 = new PictureBox(this);
     Picture1->setObjectName(QStringLiteral("Picture1"));
-    Picture1->setPalette(black);
-    Picture1->setAutoFillBackground(true);
     Picture1->setGeometry(twipsToPixelsX(120, f), twipsToPixelsY(120, f),
                           twipsToPixelsX(kPanelWidth, f), twipsToPixelsY(kPanelHeight, f));
     Picture1->setAccessibleName(QStringLiteral("Anzeige"));
+    connect(Picture1, &PictureBox::mousePressed, this,
+            [this](QMouseEvent* e) { dragHandlePressed(Picture1, e); });
+    connect(Picture1, &PictureBox::mouseMoved, this,
+            [this](QMouseEvent* e) { dragHandleMoved(Picture1, e); });
+    connect(Picture1, &PictureBox::mouseReleased, this, &Form2::dragHandleReleased);
 
     for (int i = 0; i < kSlotCount; ++i) {
-        PicNum[i] = new PictureBox(Picture1);
-        PicNum[i]->setObjectName(QStringLiteral("PicNum(%1)").arg(i));
+        PictureBox* slot = PicNum[i] = new PictureBox(Picture1);
+        slot->setObjectName(QStringLiteral("PicNum(%1)").arg(i));
+        connect(slot, &PictureBox::mousePressed, this,
+                [this, slot](QMouseEvent* e) { dragHandlePressed(slot, e); });
+        connect(slot, &PictureBox::mouseMoved, this,
+                [this, slot](QMouseEvent* e) { dragHandleMoved(slot, e); });
+        connect(slot, &PictureBox::mouseReleased, this, &Form2::dragHandleReleased);
     }
     applyDigitRow();
 
@@ -65,6 +84,11 @@ Form2::Form2(const Services& services, SharedState& shared, Form1& form1, QWidge
     Picture2->setObjectName(QStringLiteral("Picture2"));
     Picture2->setGeometry(0, 0, twipsToPixelsX(kButtonSize, f), twipsToPixelsY(kButtonSize, f));
     Picture2->setPicture(&images.lcBut(0));
+    connect(Picture2, &PictureBox::mousePressed, this, &Form2::buttonPressed);
+    connect(Picture2, &PictureBox::mouseMoved, this, &Form2::buttonMoved);
+    connect(Picture2, &PictureBox::mouseReleased, this, &Form2::buttonReleased);
+    // Move events over the button come also without a held button.
+    Picture2->setMouseTracking(true);
 
     resize(twipsToPixelsX(4680, f), twipsToPixelsY(3135, f));
 
@@ -73,7 +97,9 @@ Form2::Form2(const Services& services, SharedState& shared, Form1& form1, QWidge
     Timer3 = makeTimer(Picture1, 100);
     Timer4 = makeTimer(this, 50);
     connect(Timer1, &QTimer::timeout, this, &Form2::Timer1_Timer);
+    connect(Timer4, &QTimer::timeout, this, &Form2::Timer4_Timer);
     Timer1->start();
+    Timer4->start();
 }
 
 TwipsPerPixel Form2::factors() const { return services_.screens.twipsPerPixel(); }
@@ -101,9 +127,17 @@ void Form2::Form_Load() {
     form1_.markReading(DisplayMode);
     Timer1_Timer();
     setWindowState(Qt::WindowNoState);
+    services_.tray.add(form1_.windowIcon(), QStringLiteral("VEKTA-Dezez"),
+                       [this](TrayEvent e, QPoint pos) { onTrayEvent(e, pos); });
     show();
     settings_.write(Setting::XBackup, numberText(Left()));
     settings_.write(Setting::YBackup, numberText(Top()));
+
+    // A value that is not a number counts as on, as a test that cannot be
+    // evaluated always has.
+    const auto onTop = toDouble(settings_.read(Setting::OnTop));
+    if (!onTop || *onTop == 1)
+        mnuOnTop_Click();
 }
 
 void Form2::restorePosition() {
@@ -154,18 +188,164 @@ void Form2::applyDigitRow() {
     shownRow_ = row_;
 }
 
+// ---- Commands -------------------------------------------------------------
+
+void Form2::markReadingAndStore() {
+    Timer1_Timer();
+    settings_.write(Setting::Function, std::to_string(DisplayMode));
+    form1_.markReading(DisplayMode);
+}
+
+void Form2::mnuTime_Click(std::int16_t Index) {
+    cues_.PlayModeCue();
+    DisplayMode = Index;
+    markReadingAndStore();
+}
+
+void Form2::Picture2_Click() {
+    cues_.PlayModeCue();
+    DisplayMode = std::int16_t(nextDisplayMode(DisplayMode));
+    markReadingAndStore();
+}
+
+void Form2::mnuOnTop_Click() {
+    // Toggling never moves the window: it stays where the user put it.
+    const bool on = !form1_.mnuOnTop->isChecked();
+    form1_.mnuOnTop->setChecked(on);
+    services_.zOrder.setTopmost(*this, on);
+    settings_.write(Setting::OnTop, on ? "1" : "0");
+}
+
+void Form2::mnuStandby_Click() {
+    cues_.PlayStandbyCue();
+    shared_.StandbyActive = true;
+    if (openStandbyScreen)
+        openStandbyScreen();
+}
+
+void Form2::mnuOptions_Click() {
+    if (openOptions)
+        openOptions();
+}
+
+void Form2::mnuInfo_Click() {
+    if (openAbout)
+        openAbout();
+}
+
+void Form2::mnuEnde_Click() { shutdown(); }
+
+void Form2::DelIcon() { services_.tray.remove(); }
+
 void Form2::shutdown() {
     if (shutDown_)
         return;
     shutDown_ = true;
     settings_.write(Setting::X, numberText(Left()));
     settings_.write(Setting::Y, numberText(Top()));
+    DelIcon();
     QCoreApplication::exit(0);
 }
 
 void Form2::closeEvent(QCloseEvent* event) {
     shutdown();
     event->accept();
+}
+
+// ---- Tray and menu --------------------------------------------------------
+
+void Form2::onTrayEvent(TrayEvent event, QPoint globalPos) {
+    if (TrayBusy || shutDown_)
+        return;
+    TrayBusy = true;
+    if (event == TrayEvent::LeftDoubleClick)
+        mnuStandby_Click();
+    else
+        form1_.MenuTask->exec(globalPos);
+    TrayBusy = false;
+}
+
+void Form2::popUpMenu(QPoint globalPos) { onTrayEvent(TrayEvent::RightButton, globalPos); }
+
+// ---- Dragging -------------------------------------------------------------
+
+// The pointer in twips relative to a control, computed from the window's own
+// idea of its place, so that each move shifts the window by exactly the
+// pointer's travel even while earlier moves are still on their way.
+QPointF Form2::twipsIn(QWidget* control, QMouseEvent* event) const {
+    const TwipsPerPixel f = factors();
+    const QPoint origin = pos() + control->mapTo(this, QPoint(0, 0));
+    const QPointF local = event->globalPosition() - QPointF(origin);
+    return {local.x() * f.x, local.y() * f.y};
+}
+
+void Form2::dragHandlePressed(QWidget* control, QMouseEvent* event) {
+    const QPointF p = twipsIn(control, event);
+    drag_.press(buttonBits(event->button()), p.x(), p.y());
+}
+
+void Form2::dragHandleMoved(QWidget* control, QMouseEvent* event) {
+    hover_.elsewhere();
+    showButtonLook();
+    const QPointF p = twipsIn(control, event);
+    DragMove to{};
+    if (drag_.move(buttonBits(event->buttons()), p.x(), p.y(), Left(), Top(), to)) {
+        setLeft(to.left);
+        setTop(to.top);
+    }
+}
+
+void Form2::dragHandleReleased(QMouseEvent* event) {
+    hover_.elsewhere();
+    showButtonLook();
+    if (event->button() == Qt::RightButton && !(event->buttons() & Qt::LeftButton))
+        popUpMenu(event->globalPosition().toPoint());
+}
+
+void Form2::mousePressEvent(QMouseEvent* event) { dragHandlePressed(this, event); }
+void Form2::mouseMoveEvent(QMouseEvent* event) { dragHandleMoved(this, event); }
+void Form2::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::RightButton && !(event->buttons() & Qt::LeftButton))
+        popUpMenu(event->globalPosition().toPoint());
+}
+
+// ---- The round button -----------------------------------------------------
+
+void Form2::showButtonLook() {
+    Picture2->setPicture(&Images::instance().lcBut(static_cast<int>(hover_.look())));
+}
+
+void Form2::buttonPressed(QMouseEvent*) {
+    hover_.buttonPressed();
+    showButtonLook();
+}
+
+void Form2::buttonReleased(QMouseEvent* event) {
+    hover_.buttonReleased();
+    showButtonLook();
+    const bool overButton = Picture2->rect().contains(event->position().toPoint());
+    if (event->button() == Qt::LeftButton && overButton)
+        Picture2_Click();
+    else if (event->button() == Qt::RightButton && !(event->buttons() & Qt::LeftButton))
+        popUpMenu(event->globalPosition().toPoint());
+}
+
+void Form2::buttonMoved(QMouseEvent*) {
+    const QPoint cursor = cursorPosition ? cursorPosition() : QPoint();
+    hover_.moveOverButton(cursor.x(), cursor.y(), windowRect_);
+    showButtonLook();
+}
+
+void Form2::CalculateWindowPos() {
+    const TwipsPerPixel f = factors();
+    windowRect_ = vekta::CalculateWindowPos(Left(), Top(), width() * f.x, height() * f.y, f);
+}
+
+void Form2::Timer4_Timer() {
+    CalculateWindowPos();
+    const QPoint cursor = cursorPosition ? cursorPosition() : QPoint();
+    hover_.tick(cursor.x(), cursor.y(), windowRect_);
+    showButtonLook();
 }
 
 } // namespace vekta

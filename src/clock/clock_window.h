@@ -1,16 +1,22 @@
 #pragma once
 
+#include "clock/button_hover.h"
 #include "clock/digit_row.h"
 #include "clock/settings_store.h"
 #include "clock/shared_state.h"
 #include "clock/twips.h"
+#include "clock/window_drag.h"
 #include "platform/services.h"
+#include "platform/tray_icon.h"
+#include "watchers/sound_cues.h"
 
 #include <QWidget>
 
 #include <array>
 #include <cstdint>
+#include <functional>
 
+class QMouseEvent;
 class QTimer;
 
 namespace vekta {
@@ -33,6 +39,29 @@ public:
     // Writes the position, removes the tray icon and ends the program.
     void shutdown();
 
+    // Commands of the tray menu.
+    void mnuTime_Click(std::int16_t Index);
+    void mnuStandby_Click();
+    void mnuOnTop_Click();
+    void mnuOptions_Click();
+    void mnuInfo_Click();
+    void mnuEnde_Click();
+    // A click on the round button steps time, date, stardate, time.
+    void Picture2_Click();
+    // Removes the tray icon.
+    void DelIcon();
+    // The hover timer: puts the button back to rest once the pointer has left.
+    void Timer4_Timer();
+    // The window rectangle in screen pixels, for the hover test.
+    void CalculateWindowPos();
+
+    // Opens the windows of the later subsystems; empty until they are wired.
+    std::function<void()> openStandbyScreen;
+    std::function<void()> openOptions;
+    std::function<void()> openAbout;
+    // Reads the pointer position in screen pixels.
+    std::function<QPoint()> cursorPosition;
+
     // Window position in twips, as the settings store keeps it.
     double Left() const;
     double Top() const;
@@ -40,8 +69,9 @@ public:
     void setTop(double twips);
 
     std::int16_t DisplayMode = 0;
+    bool TrayBusy = false;
 
-    QWidget* Picture1 = nullptr;
+    PictureBox* Picture1 = nullptr;
     std::array<PictureBox*, kSlotCount> PicNum{};
     PictureBox* Picture2 = nullptr;
     QTimer* Timer1 = nullptr;
@@ -50,13 +80,29 @@ public:
     QTimer* Timer4 = nullptr;
 
     const DigitRowState& digitRow() const { return row_; }
+    const WindowDrag& drag() const { return drag_; }
+    const WindowRectPx& windowRect() const { return windowRect_; }
     SettingsStore& settings() { return settings_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     void applyDigitRow();
+    void onTrayEvent(TrayEvent event, QPoint globalPos);
+    void popUpMenu(QPoint globalPos);
+    void dragHandlePressed(QWidget* control, QMouseEvent* event);
+    void dragHandleMoved(QWidget* control, QMouseEvent* event);
+    void dragHandleReleased(QMouseEvent* event);
+    void buttonPressed(QMouseEvent* event);
+    void buttonMoved(QMouseEvent* event);
+    void buttonReleased(QMouseEvent* event);
+    void showButtonLook();
+    void markReadingAndStore();
+    QPointF twipsIn(QWidget* control, QMouseEvent* event) const;
     void restorePosition();
     TwipsPerPixel factors() const;
 
@@ -64,6 +110,10 @@ private:
     SharedState& shared_;
     Form1& form1_;
     SettingsStore settings_;
+    SoundCues cues_;
+    WindowDrag drag_;
+    ButtonHover hover_;
+    WindowRectPx windowRect_;
     DigitRowState row_ = initialDigitRow();
     DigitRowState shownRow_{};
     GlyphWidths glyphWidths_{};

@@ -12,6 +12,21 @@ class LocalClock;
 // The reading shown by the digit row, by display mode.
 enum DisplayModeValue : int { kModeTime = 1, kModeDate = 2, kModeStardate = 3 };
 
+// The reading after a click on the mode button: time, date, stardate, time.
+// Any other value stays as it is.
+constexpr int nextDisplayMode(int mode) {
+    switch (mode) {
+    case 1:
+        return 2;
+    case 2:
+        return 3;
+    case 3:
+        return 1;
+    default:
+        return mode;
+    }
+}
+
 // dd.mm.yyyy, whatever the regional date format.
 std::string DateString(const LocalDateTime& t);
 

@@ -1,11 +1,15 @@
 #pragma once
 
+#include <string>
+
 namespace vekta {
 
 class SettingsBackend;
 class LocalClock;
 class ScreenMetrics;
 class SoundPlayer;
+class TrayIcon;
+class ZOrder;
 
 // The operating-system services the windows use, handed to them by
 // constructor so that tests can put fakes in their place.
@@ -14,6 +18,10 @@ struct Services {
     LocalClock& clock;
     ScreenMetrics& screens;
     SoundPlayer& sound;
+    TrayIcon& tray;
+    ZOrder& zOrder;
+    // The folder of the executable, where the sound cues lie.
+    std::string programFolder;
 };
 
 } // namespace vekta

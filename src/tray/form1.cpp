@@ -1,5 +1,6 @@
 #include "tray/form1.h"
 
+#include "clock/clock_window.h"
 #include "resources/images.h"
 
 #include <QMenu>
@@ -50,6 +51,26 @@ void Form1::markReading(int mode) {
         mnuTime[i]->setChecked(false);
     if (mode >= 1 && mode <= 3)
         mnuTime[mode]->setChecked(true);
+}
+
+} // namespace vekta
+
+namespace vekta {
+
+void Form1::connectCommands(Form2& clock) {
+    connect(mnuInfo, &QAction::triggered, &clock, &Form2::mnuInfo_Click);
+    for (int i = 1; i <= 3; ++i)
+        connect(mnuTime[i], &QAction::triggered, &clock,
+                [&clock, i] { clock.mnuTime_Click(std::int16_t(i)); });
+    connect(mnuStandby, &QAction::triggered, &clock, &Form2::mnuStandby_Click);
+    connect(mnuOnTop, &QAction::triggered, &clock, [this, &clock] {
+        // The action ticks its own mark on a click; the command decides from
+        // the mark as it was before.
+        mnuOnTop->setChecked(!mnuOnTop->isChecked());
+        clock.mnuOnTop_Click();
+    });
+    connect(mnuOptions, &QAction::triggered, &clock, &Form2::mnuOptions_Click);
+    connect(mnuEnde, &QAction::triggered, &clock, &Form2::mnuEnde_Click);
 }
 
 } // namespace vekta

@@ -7,6 +7,8 @@ class QMenu;
 
 namespace vekta {
 
+class Form2;
+
 // The hidden owner of the tray menu and the program icon. It is never shown;
 // its menu opens only as a pop-up.
 class Form1 : public QWidget {
@@ -30,6 +32,9 @@ public:
     // Clears the three reading marks in order, then marks mnuTime(mode) when
     // that item exists.
     void markReading(int mode);
+
+    // The item handlers: each runs the clock window's command of its name.
+    void connectCommands(Form2& clock);
 };
 
 } // namespace vekta

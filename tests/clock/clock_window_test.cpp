@@ -3,12 +3,16 @@
 #include "clock/picture_box.h"
 #include "fakes/fake_local_clock.h"
 #include "fakes/fake_screen_metrics.h"
+#include "fakes/fake_sound_player.h"
+#include "fakes/fake_tray_icon.h"
+#include "fakes/fake_z_order.h"
 #include "fakes/memory_settings_backend.h"
-#include "platform/sound_player.h"
 #include "resources/images.h"
 #include "tray/form1.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QMouseEvent>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -16,18 +20,15 @@
 namespace vekta {
 namespace {
 
-class NoSound : public SoundPlayer {
-public:
-    void play(const std::string&) override {}
-};
-
 // A clock window on fake services at 29 November 2010, 15:21:33.
 class ClockWindowTest : public ::testing::Test {
 protected:
     test::MemorySettingsBackend settings;
     test::FakeLocalClock clock;
     test::FakeScreenMetrics screens;
-    NoSound sound;
+    test::FakeSoundPlayer sound;
+    test::FakeTrayIcon tray;
+    test::FakeZOrder zOrder;
     SharedState shared;
     Form1 form1;
     std::unique_ptr<Form2> window;
@@ -35,7 +36,8 @@ protected:
     void SetUp() override { clock.time = {2010, 11, 29, 15, 21, 33}; }
 
     Form2& load() {
-        window = std::make_unique<Form2>(Services{settings, clock, screens, sound}, shared, form1);
+        window = std::make_unique<Form2>(
+            Services{settings, clock, screens, sound, tray, zOrder, "/opt/clock"}, shared, form1);
         window->Form_Load();
         return *window;
     }
@@ -56,6 +58,10 @@ TEST_F(ClockWindowTest, FirstStartShowsTheTimeAtTheOriginAndWritesOnlyTheBackup)
     EXPECT_EQ(w.pos(), QPoint(0, 0));
     EXPECT_EQ(w.size(), QSize(162, 36)); // 2425 x 545 twips
     EXPECT_EQ(w.Picture1->geometry(), QRect(3, 3, 153, 33));
+    EXPECT_TRUE(tray.shown);
+    EXPECT_EQ(tray.tip, QStringLiteral("VEKTA-Dezez"));
+    EXPECT_FALSE(form1.mnuOnTop->isChecked());
+    EXPECT_TRUE(zOrder.calls.empty());
     ASSERT_EQ(settings.writes.size(), 2u);
     EXPECT_EQ(settings.writes[0], std::make_pair(std::string("Position/XBackup"), std::string("0")));
     EXPECT_EQ(settings.writes[1], std::make_pair(std::string("Position/YBackup"), std::string("0")));
@@ -112,6 +118,8 @@ TEST_F(ClockWindowTest, StoredPlaceIsRestoredAndShutdownWritesItBack) {
     w.shutdown();
     EXPECT_EQ(settings.values.at("Position/X"), "3000");
     EXPECT_EQ(settings.values.at("Position/Y"), "4500");
+    EXPECT_FALSE(tray.shown);
+    EXPECT_EQ(tray.removals, 1);
 }
 
 TEST_F(ClockWindowTest, PlaceOffEveryScreenFallsBackToTheReachableBackup) {
@@ -130,6 +138,94 @@ TEST_F(ClockWindowTest, TickRedrawsWithTheNewTime) {
     EXPECT_EQ(w.PicNum[6]->picture(), &Images::instance().imgNum(5)); // "4"
     EXPECT_EQ(w.PicNum[7]->picture(), &Images::instance().imgNum(9)); // "8"
     EXPECT_EQ(w.Picture1->accessibleName(), QStringLiteral("15:21:48"));
+}
+
+TEST_F(ClockWindowTest, ModeButtonStepsTimeDateStardateTimeWithCueAndStore) {
+    Form2& w = load();
+    const std::pair<int, const char*> steps[] = {{2, "2"}, {3, "3"}, {1, "1"}};
+    for (const auto& [mode, stored] : steps) {
+        w.Picture2_Click();
+        EXPECT_EQ(w.DisplayMode, mode);
+        EXPECT_EQ(checkedReading(), mode);
+        EXPECT_EQ(settings.values.at("Function/Function"), stored);
+        EXPECT_EQ(w.Picture1->accessibleName().size(), mode == 1 ? 8 : 10);
+    }
+    EXPECT_EQ(sound.played, std::vector<std::string>(3, "/opt/clock/2.wav"));
+}
+
+TEST_F(ClockWindowTest, ChoosingAReadingPlaysTheCueRedrawsAndStoresEvenWhenUnchanged) {
+    Form2& w = load();
+    for (std::int16_t index : {1, 2, 2, 3}) {
+        w.mnuTime_Click(index);
+        EXPECT_EQ(w.DisplayMode, index);
+        EXPECT_EQ(checkedReading(), index);
+        EXPECT_EQ(settings.values.at("Function/Function"), std::to_string(index));
+    }
+    EXPECT_EQ(sound.played.size(), 4u);
+    EXPECT_EQ(w.PicNum[5]->picture(), &Images::instance().imgNum(kGlyphDot));
+}
+
+TEST_F(ClockWindowTest, OnTopToggleFollowsTheMarkStoresItAndNeverMovesTheWindow) {
+    Form2& w = load();
+    w.move(40, 60);
+    w.mnuOnTop_Click();
+    EXPECT_TRUE(form1.mnuOnTop->isChecked());
+    EXPECT_EQ(settings.values.at("Optionen/OnTop"), "1");
+    w.move(300, 200); // dragged while on top
+    w.mnuOnTop_Click();
+    EXPECT_FALSE(form1.mnuOnTop->isChecked());
+    EXPECT_EQ(settings.values.at("Optionen/OnTop"), "0");
+    EXPECT_EQ(w.pos(), QPoint(300, 200));
+    EXPECT_EQ(zOrder.calls, (std::vector<bool>{true, false}));
+}
+
+TEST_F(ClockWindowTest, StoredOnTopIsRestoredAtStart) {
+    const std::pair<const char*, bool> cases[] = {
+        {"1", true}, {"0", false}, {"2", false}, {"abc", true}, {"1.0", true}};
+    for (const auto& [stored, expected] : cases) {
+        settings = {};
+        zOrder.calls.clear();
+        form1.mnuOnTop->setChecked(false);
+        settings.set("Optionen/OnTop", stored);
+        load();
+        EXPECT_EQ(form1.mnuOnTop->isChecked(), expected) << stored;
+        EXPECT_EQ(zOrder.calls, expected ? std::vector<bool>{true} : std::vector<bool>{}) << stored;
+    }
+}
+
+TEST_F(ClockWindowTest, TrayDoubleClickRunsStandbyOnceAtATime) {
+    Form2& w = load();
+    int opened = 0;
+    w.openStandbyScreen = [&] {
+        ++opened;
+        // A second double click while the screen is up is dropped.
+        tray.send(TrayEvent::LeftDoubleClick);
+        EXPECT_TRUE(w.TrayBusy);
+    };
+    tray.send(TrayEvent::LeftDoubleClick);
+    EXPECT_EQ(opened, 1);
+    EXPECT_FALSE(w.TrayBusy);
+    EXPECT_TRUE(shared.StandbyActive);
+    EXPECT_EQ(sound.played, std::vector<std::string>{"/opt/clock/13.wav"});
+}
+
+TEST_F(ClockWindowTest, HoverTimerRestsTheButtonOnlyOutsideTheWindow) {
+    Form2& w = load();
+    w.move(100, 50); // 162 x 36 px: the rectangle is 100,50 .. 262,86
+    const Images& images = Images::instance();
+    QPoint cursor(262, 86); // on the edge counts as inside
+    w.cursorPosition = [&] { return cursor; };
+    w.Timer4_Timer();
+    EXPECT_EQ(w.windowRect().right, 262);
+    QMouseEvent over(QEvent::MouseMove, QPointF(5, 5), QPointF(105, 55), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w.Picture2, &over);
+    EXPECT_EQ(w.Picture2->picture(), &images.lcBut(1));
+    w.Timer4_Timer();
+    EXPECT_EQ(w.Picture2->picture(), &images.lcBut(1));
+    cursor = QPoint(263, 60);
+    w.Timer4_Timer();
+    EXPECT_EQ(w.Picture2->picture(), &images.lcBut(0));
 }
 
 } // namespace

@@ -1,0 +1,34 @@
+#include "clock/window_drag.h"
+
+#include "clock/number_conversion.h"
+#include "clock/twips.h"
+
+namespace vekta {
+
+void WindowDrag::press(int button, double x, double y) {
+    if (button != kLeftButton)
+        return;
+    DragStartX = roundToInt32(x);
+    DragStartY = roundToInt32(y);
+}
+
+bool WindowDrag::move(int buttonState, double x, double y, double left, double top,
+                      DragMove& out) const {
+    if (buttonState != kLeftButton)
+        return false;
+    out.left = float((x - DragStartX) + left);
+    out.top = float((y - DragStartY) + top);
+    return true;
+}
+
+WindowRectPx CalculateWindowPos(double left, double top, double width, double height,
+                                const TwipsPerPixel& f) {
+    const std::int32_t l = roundToInt32(left);
+    const std::int32_t t = roundToInt32(top);
+    const std::int32_t w = roundToInt32(width);
+    const std::int32_t h = roundToInt32(height);
+    return {roundToInt32(l / f.x), roundToInt32(t / f.y), roundToInt32((double(l) + w) / f.x),
+            roundToInt32((double(t) + h) / f.y)};
+}
+
+} // namespace vekta

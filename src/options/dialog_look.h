@@ -1,0 +1,49 @@
+#pragma once
+
+#include "clock/twips.h"
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+
+class QWidget;
+
+// The look the options dialog and the about box share: black windows with teal
+// text, a blue title bar, geometry given in twips.
+namespace vekta::dialog_look {
+
+inline const QColor kBlack{0x00, 0x00, 0x00};
+inline const QColor kTeal{0x00, 0xC0, 0xC0};
+inline const QColor kTitleBlue{0x00, 0x70, 0xDF};
+// Text of disabled controls, which keep their black background.
+inline const QColor kDisabledText{0x80, 0x80, 0x80};
+
+// Places a control at a design rectangle given in twips.
+void placeTwips(QWidget* w, double left, double top, double width, double height,
+                const TwipsPerPixel& factor);
+
+// The font asked for by name; where the family is not installed the platform's
+// font substitution picks another. 8.25 pt is the design's default dialog font.
+QFont designFont(const QString& family, double points, bool bold);
+QFont defaultDialogFont(bool bold = false);
+
+// Caption colour on a background colour, for a control and what it holds.
+// Disabled captions turn grey on the same background.
+void setColours(QWidget* w, const QColor& text, const QColor& background);
+
+// The colours of a text box's own text and field.
+void setTextBoxColours(QWidget* w, const QColor& text, const QColor& background);
+
+// Push buttons and scroll bars keep the platform's standard look: the colours a
+// container sets for its labels must not reach them.
+void keepStandardColours(QWidget* w);
+
+// A frameless top-level window with its own task-bar button, sized in twips.
+void makeBorderlessWindow(QWidget* window, const QString& caption, double widthTwips,
+                          double heightTwips, const TwipsPerPixel& factor);
+
+// Puts a dialog centred over its owner, inside the owner's screen. Without an
+// owner the dialog is centred on the primary screen.
+void centreOverOwner(QWidget* dialog, const QWidget* owner);
+
+} // namespace vekta::dialog_look

@@ -1,0 +1,127 @@
+#include "platform/x11_pointer.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QPoint>
+#include <QScreen>
+#include <QWidget>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <algorithm>
+
+// Xlib last: its macros clash with Qt's names.
+#include <X11/Xlib.h>
+#include <X11/extensions/Xfixes.h>
+
+namespace vekta {
+namespace {
+
+Display* x11Display() {
+    const auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>()
+                              : nullptr;
+    return x11 ? x11->display() : nullptr;
+}
+
+// Pointer barriers came with XFixes 5.
+bool hasPointerBarriers(Display* display) {
+    int eventBase = 0;
+    int errorBase = 0;
+    if (!XFixesQueryExtension(display, &eventBase, &errorBase))
+        return false;
+    int major = 0;
+    int minor = 0;
+    return XFixesQueryVersion(display, &major, &minor) && major >= 5;
+}
+
+// Qt works in device-independent pixels; the X server in device pixels.
+double devicePixelRatio() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->devicePixelRatio() : 1.0;
+}
+
+} // namespace
+
+X11Pointer::~X11Pointer() {
+    removeBarriers();
+    if (blankCursorSet_ && qGuiApp)
+        QGuiApplication::restoreOverrideCursor();
+}
+
+std::optional<PixelPoint> X11Pointer::position() const {
+    if (!qGuiApp)
+        return std::nullopt;
+    const QPoint p = QCursor::pos();
+    return PixelPoint{p.x(), p.y()};
+}
+
+void X11Pointer::setPosition(PixelPoint p) {
+    if (qGuiApp)
+        QCursor::setPos(p.x, p.y);
+}
+
+std::optional<PixelPoint> X11Pointer::clientToScreen(ControlHandle control,
+                                                     PixelPoint client) const {
+    const auto* widget = static_cast<const QWidget*>(control);
+    if (!widget)
+        return std::nullopt;
+    const QPoint p = widget->mapToGlobal(QPoint(client.x, client.y));
+    return PixelPoint{p.x(), p.y()};
+}
+
+void X11Pointer::clipTo(const PixelBounds& bounds) {
+    // An empty rectangle holds the pointer on its top-left pixel.
+    const int left = bounds.left;
+    const int top = bounds.top;
+    const int right = std::max(bounds.right, left + 1);
+    const int bottom = std::max(bounds.bottom, top + 1);
+
+    // Like a confinement, the barriers start with the pointer inside.
+    if (const auto p = position()) {
+        const PixelPoint inside{std::clamp(p->x, left, right - 1), std::clamp(p->y, top, bottom - 1)};
+        if (!(inside == *p))
+            setPosition(inside);
+    }
+
+    removeBarriers();
+    Display* display = x11Display();
+    if (!display || !hasPointerBarriers(display))
+        return;
+    const double ratio = devicePixelRatio();
+    const int l = static_cast<int>(left * ratio);
+    const int t = static_cast<int>(top * ratio);
+    const int r = static_cast<int>(right * ratio);
+    const int b = static_cast<int>(bottom * ratio);
+    const Window root = DefaultRootWindow(display);
+    // Each edge lets the pointer pass inward only.
+    barriers_.push_back(XFixesCreatePointerBarrier(display, root, l, t, l, b, BarrierPositiveX, 0, nullptr));
+    barriers_.push_back(XFixesCreatePointerBarrier(display, root, r, t, r, b, BarrierNegativeX, 0, nullptr));
+    barriers_.push_back(XFixesCreatePointerBarrier(display, root, l, t, r, t, BarrierPositiveY, 0, nullptr));
+    barriers_.push_back(XFixesCreatePointerBarrier(display, root, l, b, r, b, BarrierNegativeY, 0, nullptr));
+    XFlush(display);
+}
+
+void X11Pointer::removeBarriers() {
+    if (barriers_.empty())
+        return;
+    if (Display* display = x11Display()) {
+        for (const unsigned long barrier : barriers_)
+            XFixesDestroyPointerBarrier(display, barrier);
+        XFlush(display);
+    }
+    barriers_.clear();
+}
+
+int X11Pointer::showCursor(bool show) {
+    displayCount_ += show ? 1 : -1;
+    const bool hide = displayCount_ < 0;
+    if (hide && !blankCursorSet_ && qGuiApp) {
+        QGuiApplication::setOverrideCursor(QCursor(Qt::BlankCursor));
+        blankCursorSet_ = true;
+    } else if (!hide && blankCursorSet_) {
+        QGuiApplication::restoreOverrideCursor();
+        blankCursorSet_ = false;
+    }
+    return displayCount_;
+}
+
+} // namespace vekta
