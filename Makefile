@@ -2,8 +2,9 @@
 # Each target first installs whatever Debian packages are missing.
 BUILD ?= build
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
+PREFIX ?= /usr/local
 
-.PHONY: all deps configure build run test bench clean
+.PHONY: all deps configure build run test bench clean install package install-autostart uninstall-autostart
 
 all: build
 
@@ -24,6 +25,24 @@ test: build
 
 bench: build
 	@scripts/bench.sh $(BUILD)
+
+# `make install PREFIX=... [DESTDIR=...]`: the program and its cues in
+# PREFIX/lib/vekta-dezez, a link in PREFIX/bin, desktop entry, icons, metainfo.
+install: build
+	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# The Debian package, written to $(BUILD).
+package: build
+	@cd $(BUILD) && cpack -G DEB
+
+# Start the clock at every login of the current user: the installed program
+# if there is one, otherwise the one built here.
+AUTOSTART_BINARY = $(firstword $(wildcard $(PREFIX)/bin/vekta-dezez /usr/bin/vekta-dezez))
+install-autostart: $(if $(AUTOSTART_BINARY),,build)
+	@packaging/autostart.sh install "$(or $(AUTOSTART_BINARY),$(BUILD)/vekta-dezez)"
+
+uninstall-autostart:
+	@packaging/autostart.sh uninstall
 
 clean:
 	rm -rf $(BUILD)

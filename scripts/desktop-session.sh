@@ -9,19 +9,27 @@
 #       DBUS_SESSION_BUS_ADDRESS and (with audio) PULSE_SERVER.
 #       Sets DESKTOP_SESSION_DIR and DESKTOP_SESSION_DISPLAY (the number).
 #       Without a window manager there can be no tray (trayer needs one).
-#   desktop_session_spawn NAME COMMAND...
+#   desktop_session_spawn [--tty] NAME COMMAND...
 #       Starts a program inside the session; its PID is left in
 #       DESKTOP_SESSION_LAST_PID. It is ended before the session's own daemons.
+#       Its output goes to NAME.log in the session directory, or with --tty to
+#       the caller's stdout and stderr.
 #   desktop_session_reap PID [SECONDS]
 #       SIGTERM to a process started here, wait for it with a deadline
 #       (SIGKILL after it), and forget it. Returns the process's exit status.
+#   desktop_session_wait PID
+#       Waits until a process started here ends by itself (Ctrl-C still ends
+#       the session), and forgets it. Returns the process's exit status.
+#   desktop_session_wait_for DESCRIPTION SECONDS PID COMMAND...
+#       Runs COMMAND every 20 ms until it succeeds; fails after SECONDS or as
+#       soon as process PID has ended, with a message naming DESCRIPTION.
 #   desktop_session_stop
 #       Ends everything started here, newest first, and removes the directory.
 #       Safe to call more than once. Returns non-zero if a process survived.
 #
-# Starting the session installs traps on EXIT, INT, TERM and HUP that run
-# desktop_session_stop, so nothing is left behind when the caller ends, fails
-# or is interrupted. Each step waits for the previous one on wall-clock
+# Starting the session installs traps on EXIT, INT, TERM and HUP (replacing
+# the caller's) that run desktop_session_stop, so nothing is left behind when
+# the caller ends, fails or is interrupted. Each step waits for the previous one on wall-clock
 # deadlines; a step that does not come up fails the start with the daemon's
 # log on stderr. Set DESKTOP_SESSION_KEEP=1 to keep the directory for reading
 # the logs after teardown.
@@ -58,7 +66,8 @@ _ds_running() {
     [[ ${stat%% *} != Z ]]
 }
 
-# Polls COMMAND... every 20 ms until it succeeds. Fails when the deadline
+# Polls COMMAND... every 20 ms until it succeeds (each probe is bounded by
+# `timeout`, so a server that hangs cannot stall the wait). Fails when the deadline
 # passes or when the process PID (the daemon being waited for) has ended.
 _ds_wait_for() { # DESCRIPTION SECONDS PID COMMAND...
     local what=$1 secs=$2 pid=$3
@@ -82,13 +91,20 @@ _ds_wait_for() { # DESCRIPTION SECONDS PID COMMAND...
 # job control it gets a session of its own (setsid execs in place here), so
 # a Ctrl-C in the terminal reaches only the calling script, which then ends
 # everything in order; the X server in particular must outlive its clients.
-_ds_launch() { # NAME COMMAND...
-    local name=$1
-    shift
-    if [[ $- == *m* ]]; then
-        "$@" </dev/null >>"$_ds_dir/$name.log" 2>&1 &
+_ds_launch() { # [--tty] NAME COMMAND...
+    local log=""
+    if [[ $1 == --tty ]]; then
+        shift
     else
-        setsid "$@" </dev/null >>"$_ds_dir/$name.log" 2>&1 &
+        log="$_ds_dir/$1.log"
+    fi
+    local name=$1 detach=(setsid)
+    shift
+    [[ $- == *m* ]] && detach=()
+    if [[ -n $log ]]; then
+        "${detach[@]}" "$@" </dev/null >>"$log" 2>&1 &
+    else
+        "${detach[@]}" "$@" </dev/null &
     fi
     _ds_pids+=("$!")
     _ds_names+=("$name")
@@ -104,12 +120,12 @@ _ds_show_log() { # NAME
 }
 
 _ds_has_wm_theme() {
-    [[ $(xprop -root _OB_THEME 2>/dev/null) == *=* ]]
+    [[ $(timeout 5 xprop -root _OB_THEME 2>/dev/null) == *=* ]]
 }
 
 _ds_tray_owned() {
     local owner
-    owner=$("$_ds_dir/selection-owner" _NET_SYSTEM_TRAY_S0 2>/dev/null) || return 1
+    owner=$(timeout 5 "$_ds_dir/selection-owner" _NET_SYSTEM_TRAY_S0 2>/dev/null) || return 1
     [[ -n $owner && $owner != 0x0 ]]
 }
 
@@ -117,14 +133,14 @@ _ds_tray_owned() {
 # absolute one; only the absolute one says the panel has been placed.
 _ds_panel_placed() {
     local info x
-    info=$(xwininfo -name panel 2>/dev/null) || return 1
+    info=$(timeout 5 xwininfo -name panel 2>/dev/null) || return 1
     [[ $info == *"Map State: IsViewable"* ]] || return 1
     x=$(sed -n 's/^ *Absolute upper-left X: *\(-\?[0-9]*\)$/\1/p' <<<"$info")
     [[ -n $x ]] && ((x > 0))
 }
 
 _ds_pulse_answers() {
-    pactl info >/dev/null 2>&1
+    timeout 5 pactl info >/dev/null 2>&1
 }
 
 # No command-line tool reports the owner of an X selection, so a few lines of
@@ -187,6 +203,7 @@ desktop_session_start() {
 
     _ds_dir=$(mktemp -d "${TMPDIR:-/tmp}/vekta-desktop.XXXXXX") || return 1
     mkdir -m 0700 "$_ds_dir/xdg" && mkdir "$_ds_dir/config" || return 1
+    # shellcheck disable=SC2034 # read by the callers
     DESKTOP_SESSION_DIR=$_ds_dir
     export XDG_RUNTIME_DIR="$_ds_dir/xdg"
     export XDG_CONFIG_HOME="$_ds_dir/config"
@@ -259,7 +276,11 @@ desktop_session_start() {
     return 0
 }
 
-desktop_session_spawn() { # NAME COMMAND...
+desktop_session_wait_for() { # DESCRIPTION SECONDS PID COMMAND...
+    _ds_wait_for "$@"
+}
+
+desktop_session_spawn() { # [--tty] NAME COMMAND...
     if [[ -z $_ds_dir ]]; then
         _ds_log "no session is running"
         return 1
@@ -270,7 +291,7 @@ desktop_session_spawn() { # NAME COMMAND...
 # Sends SIGTERM, waits up to SECONDS (default 5) for the end, then SIGKILL.
 # `wait` is only called once the process has ended, so it cannot block.
 desktop_session_reap() { # PID [SECONDS]
-    local pid=$1 secs=${2:-5} i status=0
+    local pid=$1 secs=${2:-5} status=0
     kill -TERM "$pid" 2>/dev/null || true
     _ds_deadline_in "$secs"
     while _ds_running "$pid" && _ds_before_deadline; do sleep 0.02; done
@@ -285,14 +306,29 @@ desktop_session_reap() { # PID [SECONDS]
     else
         status=255 # stuck in the kernel; reported by the final check
     fi
+    _ds_forget "$pid"
+    return "$status"
+}
+
+# Waits, without a deadline, until a process started here ends by itself, and
+# forgets it. A trapped signal (Ctrl-C) interrupts the wait and ends the
+# session. Returns the process's exit status.
+desktop_session_wait() { # PID
+    local status=0
+    wait "$1" || status=$?
+    _ds_forget "$1"
+    return "$status"
+}
+
+_ds_forget() { # PID
+    local i
     for i in "${!_ds_pids[@]}"; do
-        if [[ ${_ds_pids[$i]} == "$pid" ]]; then
+        if [[ ${_ds_pids[$i]} == "$1" ]]; then
             unset '_ds_pids[i]' '_ds_names[i]'
         fi
     done
     _ds_pids=("${_ds_pids[@]}")
     _ds_names=("${_ds_names[@]}")
-    return "$status"
 }
 
 desktop_session_stop() {

@@ -8,7 +8,8 @@ build_pkgs=(cmake ninja-build g++ make pkg-config
   libgl-dev libx11-dev libxfixes-dev libxss-dev libxext-dev
   libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core)
 desktop_pkgs=(xvfb openbox trayer xdotool x11-utils x11-xserver-utils imagemagick
-  pulseaudio pulseaudio-utils sox faketime dbus procps)
+  pulseaudio pulseaudio-utils sox faketime dbus procps
+  desktop-file-utils appstream dpkg-dev)
 
 wanted=("${build_pkgs[@]}" "${desktop_pkgs[@]}")
 missing=()

@@ -1,5 +1,6 @@
 #include "clock/clock_window.h"
 #include "clock/shared_state.h"
+#include "platform/display_check.h"
 #include "platform/program_folder.h"
 #include "platform/qt_screen_metrics.h"
 #include "platform/qt_settings_backend.h"
@@ -7,17 +8,30 @@
 #include "platform/qt_tray_icon.h"
 #include "platform/qt_z_order.h"
 #include "platform/shutdown_signals.h"
+#include "platform/single_instance.h"
 #include "platform/system_local_clock.h"
 #include "tray/form1.h"
 
 #include <QApplication>
 #include <QCursor>
 
+#include <cstdio>
+
 int main(int argc, char** argv) {
+    std::string why;
+    if (!vekta::prepareDisplay(why)) {
+        std::fprintf(stderr, "vekta-dezez: %s\n", why.c_str());
+        return 1;
+    }
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
 
     vekta::QtSettingsBackend settings;
+    // A second clock on the same settings would fight over them: hand over to
+    // the running one instead.
+    vekta::SingleInstance instance(settings.fileName());
+    if (instance.handOverToRunningInstance())
+        return 0;
     vekta::SystemLocalClock clock;
     vekta::QtScreenMetrics screens;
     vekta::QtSoundPlayer sound;
@@ -31,6 +45,11 @@ int main(int argc, char** argv) {
     vekta::Form2 form2(services, shared, form1);
     form1.connectCommands(form2);
     form2.cursorPosition = [] { return QCursor::pos(); };
+
+    QObject::connect(&instance, &vekta::SingleInstance::activationRequested, &form2, [&form2] {
+        form2.raise();
+        form2.activateWindow();
+    });
 
     vekta::ShutdownSignals stopSignals;
     QObject::connect(&stopSignals, &vekta::ShutdownSignals::shutdownRequested, &form2,

@@ -56,8 +56,8 @@ int main(int argc, char** argv) {
         }
     }
     if (files.size() != 2)
-        return fail(QStringLiteral(
-            "usage: rasterize_svg INPUT.svg OUTPUT.png [WIDTHxHEIGHT] [--background=COLOR|none | -b COLOR]"));
+        return fail(QStringLiteral("usage: rasterize_svg INPUT.svg OUTPUT.png [WIDTHxHEIGHT] "
+                                   "[--background=COLOR|none | -b COLOR]"));
 
     QSvgRenderer renderer(files[0]);
     if (!renderer.isValid())

@@ -20,11 +20,10 @@ using namespace dialog_look;
 // explicitly rather than padded with runs of spaces, because the width of a
 // space depends on the font the platform substitutes.
 QString disclaimerText() {
-    return QStringList{QStringLiteral("VEKTA-Dezez"),
-                       QStringLiteral("Bitte melden sie alle Bugs an:"),
-                       QString::fromUtf8(build::kAboutAuthor),
-                       QString::fromUtf8(build::kAboutContact),
-                       QString::fromUtf8(build::kAboutWeb), QStringLiteral("FREEWARE!")}
+    return QStringList{
+        QStringLiteral("VEKTA-Dezez"),          QStringLiteral("Bitte melden sie alle Bugs an:"),
+        QString::fromUtf8(build::kAboutAuthor), QString::fromUtf8(build::kAboutContact),
+        QString::fromUtf8(build::kAboutWeb),    QStringLiteral("FREEWARE!")}
         .join(QLatin1Char('\n'));
 }
 
@@ -62,6 +61,22 @@ QLabel* tealLabel(QWidget* parent, const QString& caption, double left, double t
     return label;
 }
 
+// Lets a wrapped label grow to show all its lines where the substituted font
+// needs more of them than the design's font: downwards as far as bottomLimit,
+// then upwards, but not above topLimit.
+void fitLines(QLabel* label, int topLimit, int bottomLimit) {
+    const int needed = label->heightForWidth(label->width());
+    if (needed <= label->height())
+        return;
+    QRect r = label->geometry();
+    r.setHeight(needed);
+    if (r.bottom() > bottomLimit)
+        r.moveBottom(bottomLimit);
+    if (r.top() < topLimit)
+        r.setTop(topLimit);
+    label->setGeometry(r);
+}
+
 } // namespace
 
 frmAbout::frmAbout(const TwipsPerPixel& factor, const QWidget* owner) : factor_(factor) {
@@ -94,6 +109,9 @@ void frmAbout::createControls() {
                           "'Standby-Modus'. Natürlich speichert sie ihre Position."),
         720, 1725, 3285, 1050, factor_);
     lblDisclaimer = tealLabel(this, disclaimerText(), 255, 3240, 4305, 1065, factor_);
+    const int rule = twipsToPixelsY(kRule[0].y, factor_);
+    fitLines(lblDescription, lblDescription->y(), rule - 2);
+    fitLines(lblDisclaimer, rule + 2, height() - 1);
 
     cmdOK = new QPushButton(QStringLiteral("&OK"), this);
     placeTwips(cmdOK, 3360, 3240, 1140, 362, factor_);
@@ -106,9 +124,9 @@ void frmAbout::createControls() {
     connect(cmdOK, &QPushButton::clicked, this, &QWidget::close);
 
     const std::pair<QWidget*, const char*> names[] = {
-        {Picture2, "Picture2"},     {Label1, "Label1"},
-        {Picture1, "Picture1"},     {lblTitle, "lblTitle"},
-        {lblVersion, "lblVersion"}, {lblDescription, "lblDescription"},
+        {Picture2, "Picture2"},           {Label1, "Label1"},
+        {Picture1, "Picture1"},           {lblTitle, "lblTitle"},
+        {lblVersion, "lblVersion"},       {lblDescription, "lblDescription"},
         {lblDisclaimer, "lblDisclaimer"}, {cmdOK, "cmdOK"},
     };
     for (const auto& [widget, name] : names)

@@ -19,13 +19,13 @@ class TitleBarDragFilter;
 class frmAbout : public QWidget {
     Q_OBJECT
 
-public:
+  public:
     explicit frmAbout(const TwipsPerPixel& factor, const QWidget* owner = nullptr);
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     void createControls();
     void Form_Load();
 

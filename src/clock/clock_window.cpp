@@ -4,6 +4,8 @@
 #include "clock/number_conversion.h"
 #include "clock/picture_box.h"
 #include "clock/window_placement.h"
+#include "about/frm_about.h"
+#include "options/form3.h"
 #include "platform/local_clock.h"
 #include "platform/screen_metrics.h"
 #include "platform/z_order.h"
@@ -223,14 +225,23 @@ void Form2::mnuStandby_Click() {
         openStandbyScreen();
 }
 
+// Both dialogs exist once: asking again brings the open one to the front,
+// with what the user has typed so far. They delete themselves when closed.
+template <typename Dialog>
+static void showOnce(QPointer<Dialog>& dialog, const std::function<Dialog*()>& create) {
+    if (!dialog)
+        dialog = create();
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+}
+
 void Form2::mnuOptions_Click() {
-    if (openOptions)
-        openOptions();
+    showOnce<Form3>(options_, [this] { return new Form3(settings_, factors(), this); });
 }
 
 void Form2::mnuInfo_Click() {
-    if (openAbout)
-        openAbout();
+    showOnce<frmAbout>(about_, [this] { return new frmAbout(factors(), this); });
 }
 
 void Form2::mnuEnde_Click() { shutdown(); }

@@ -1,15 +1,18 @@
 #pragma once
 
+#include "about/frm_about.h"
 #include "clock/button_hover.h"
 #include "clock/digit_row.h"
 #include "clock/settings_store.h"
 #include "clock/shared_state.h"
 #include "clock/twips.h"
 #include "clock/window_drag.h"
+#include "options/form3.h"
 #include "platform/services.h"
 #include "platform/tray_icon.h"
 #include "watchers/sound_cues.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <array>
@@ -55,10 +58,8 @@ public:
     // The window rectangle in screen pixels, for the hover test.
     void CalculateWindowPos();
 
-    // Opens the windows of the later subsystems; empty until they are wired.
+    // Opens the standby screen; empty until it is wired.
     std::function<void()> openStandbyScreen;
-    std::function<void()> openOptions;
-    std::function<void()> openAbout;
     // Reads the pointer position in screen pixels.
     std::function<QPoint()> cursorPosition;
 
@@ -78,6 +79,10 @@ public:
     QTimer* Timer2 = nullptr;
     QTimer* Timer3 = nullptr;
     QTimer* Timer4 = nullptr;
+
+    // The options dialog and the about box while they are open.
+    Form3* optionsDialog() const { return options_; }
+    frmAbout* aboutBox() const { return about_; }
 
     const DigitRowState& digitRow() const { return row_; }
     const WindowDrag& drag() const { return drag_; }
@@ -114,6 +119,8 @@ private:
     WindowDrag drag_;
     ButtonHover hover_;
     WindowRectPx windowRect_;
+    QPointer<Form3> options_;
+    QPointer<frmAbout> about_;
     DigitRowState row_ = initialDigitRow();
     DigitRowState shownRow_{};
     GlyphWidths glyphWidths_{};

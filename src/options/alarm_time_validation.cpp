@@ -5,7 +5,9 @@
 namespace vekta {
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 bool isWrong(std::string_view text, double limit) {
     return utf8Length(text) < 2 || timeBoxValue(text) > limit;

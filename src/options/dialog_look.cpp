@@ -6,12 +6,16 @@
 #include <QGuiApplication>
 #include <QPalette>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QWidget>
 
 namespace vekta::dialog_look {
 namespace {
 
-PixelRect toPixelRect(const QRect& r) { return {r.x(), r.y(), r.width(), r.height()}; }
+PixelRect toPixelRect(const QRect& r) {
+    return {r.x(), r.y(), r.width(), r.height()};
+}
 
 } // namespace
 
@@ -28,7 +32,9 @@ QFont designFont(const QString& family, double points, bool bold) {
     return font;
 }
 
-QFont defaultDialogFont(bool bold) { return designFont(QStringLiteral("MS Sans Serif"), 8.25, bold); }
+QFont defaultDialogFont(bool bold) {
+    return designFont(QStringLiteral("MS Sans Serif"), 8.25, bold);
+}
 
 void setColours(QWidget* w, const QColor& text, const QColor& background) {
     QPalette p = w->palette();
@@ -44,6 +50,17 @@ void setTextBoxColours(QWidget* w, const QColor& text, const QColor& background)
     p.setColor(QPalette::Disabled, QPalette::Text, kDisabledText);
     p.setColor(QPalette::Base, background);
     w->setPalette(p);
+}
+
+QStyle* classicStyle(QWidget* dialog) {
+    auto* style = dialog->findChild<QStyle*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!style) {
+        style = QStyleFactory::create(QStringLiteral("Windows"));
+        if (!style)
+            return dialog->style();
+        style->setParent(dialog);
+    }
+    return style;
 }
 
 void keepStandardColours(QWidget* w) {

@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QString>
 
+class QStyle;
 class QWidget;
 
 // The look the options dialog and the about box share: black windows with teal
@@ -33,6 +34,12 @@ void setColours(QWidget* w, const QColor& text, const QColor& background);
 
 // The colours of a text box's own text and field.
 void setTextBoxColours(QWidget* w, const QColor& text, const QColor& background);
+
+// The classic look for frames and text boxes, one instance per dialog: the
+// frame's caption sits on its etched border, where the design's control
+// positions expect it, and borders are drawn in the light and dark shades
+// rather than in shades of the black background, so they stay visible.
+QStyle* classicStyle(QWidget* dialog);
 
 // Push buttons and scroll bars keep the platform's standard look: the colours a
 // container sets for its labels must not reach them.

@@ -23,7 +23,9 @@ using namespace dialog_look;
 
 const QString kProgramName = QStringLiteral("VEKTA-Dezez");
 
-QString qText(const std::string& s) { return QString::fromStdString(s); }
+QString qText(const std::string& s) {
+    return QString::fromStdString(s);
+}
 
 void setState(QCheckBox* box, CheckState state) {
     switch (state) {
@@ -34,10 +36,8 @@ void setState(QCheckBox* box, CheckState state) {
         box->setCheckState(Qt::Checked);
         break;
     case CheckState::Dimmed:
-        // Only code sets the dimmed state; a click on it unticks the box, and
-        // the user's clicks never bring it back.
+        // Only code sets the dimmed state (see WrappingCheckBox::nextCheckState).
         box->setCheckState(Qt::PartiallyChecked);
-        box->setTristate(false);
         break;
     }
 }
@@ -75,6 +75,7 @@ QLabel* autoSizeLabel(QWidget* parent, const QString& caption, double left, doub
 
 QLineEdit* timeBox(QWidget* parent, const QString& text, double top, const TwipsPerPixel& factor) {
     auto* box = new QLineEdit(text, parent);
+    box->setStyle(classicStyle(parent->window()));
     placeTwips(box, 120, top, 375, 285, factor);
     box->setMaxLength(2);
     setTextBoxColours(box, kTeal, kBlack);
@@ -89,6 +90,7 @@ QLineEdit* timeBox(QWidget* parent, const QString& text, double top, const Twips
 QGroupBox* frame(QWidget* parent, const QString& caption, double left, double width,
                  const TwipsPerPixel& factor) {
     auto* box = new QGroupBox(caption, parent);
+    box->setStyle(classicStyle(parent->window()));
     placeTwips(box, left, 720, width, 1695, factor);
     box->setAutoFillBackground(true);
     setColours(box, kTeal, kBlack);
@@ -247,9 +249,13 @@ void Form3::Check1_Click() {
     txtAlarmMinuten->setEnabled(on);
 }
 
-void Form3::Check2_Click() { HScroll1->setEnabled(stateOf(Check2) != CheckState::Unchecked); }
+void Form3::Check2_Click() {
+    HScroll1->setEnabled(stateOf(Check2) != CheckState::Unchecked);
+}
 
-void Form3::HScroll1_Change() { Check2->setText(qText(standbyCaption(HScroll1->value()))); }
+void Form3::HScroll1_Change() {
+    Check2->setText(qText(standbyCaption(HScroll1->value())));
+}
 
 OptionsEntry Form3::entered() const {
     return {stateOf(Check1), stateOf(Check2), HScroll1->value(),
@@ -280,7 +286,9 @@ void Form3::Command1_Click() {
     close();
 }
 
-void Form3::Command2_Click() { close(); }
+void Form3::Command2_Click() {
+    close();
+}
 
 void Form3::keyPressEvent(QKeyEvent* event) {
     // Keys that no control used: Enter is the OK button's, Esc Abbrechen's.

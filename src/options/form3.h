@@ -29,7 +29,7 @@ class TitleBarDragFilter;
 class Form3 : public QWidget {
     Q_OBJECT
 
-public:
+  public:
     // Shows an information message box over the dialog and waits for it.
     using MessageHook =
         std::function<void(QWidget* parent, const QString& title, const QString& text)>;
@@ -39,17 +39,17 @@ public:
     // The message box call; tests replace it so that nothing blocks.
     MessageHook showMessage;
 
-signals:
+  signals:
     // OK accepted the alarm time and tried to write the four options; saved is
     // false when the store could not keep at least one of them. The running
     // program can go on with the entered values either way.
     void optionsEntered(const vekta::OptionsEntry& entry, bool saved);
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     void createControls(const TwipsPerPixel& factor);
     void Form_Load();
     void Check1_Click();

@@ -7,7 +7,9 @@
 namespace vekta {
 namespace {
 
-std::string stateText(CheckState s) { return std::to_string(static_cast<int>(s)); }
+std::string stateText(CheckState s) {
+    return std::to_string(static_cast<int>(s));
+}
 
 } // namespace
 
@@ -34,8 +36,7 @@ std::optional<int> idleMinutesFromStored(std::string_view text) {
 }
 
 std::string standbyCaption(int minutes) {
-    return "Schwarzer Schirm mit Federations- logo nach " + std::to_string(minutes) +
-           " Minuten.";
+    return "Schwarzer Schirm mit Federations- logo nach " + std::to_string(minutes) + " Minuten.";
 }
 
 std::array<SettingWrite, 4> optionsWrites(const OptionsEntry& entry) {

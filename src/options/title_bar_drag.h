@@ -29,7 +29,7 @@ struct DragPoint {
 };
 
 class TitleBarDrag {
-public:
+  public:
     // A press on a handle. Only the left button alone starts a drag; any other
     // press leaves the grabbed point as it was.
     void mouseDown(unsigned button, DragPoint pointer);
@@ -38,10 +38,9 @@ public:
     // held, the window's new position: its position plus the pointer's travel
     // from the grabbed point. With no button, another button or the left button
     // together with another one, nothing.
-    std::optional<DragPoint> mouseMove(unsigned buttons, DragPoint pointer,
-                                       DragPoint window) const;
+    std::optional<DragPoint> mouseMove(unsigned buttons, DragPoint pointer, DragPoint window) const;
 
-private:
+  private:
     // The pointer position at the last left-button press, shared by the handles.
     double DragStartX = 0;
     double DragStartY = 0;

@@ -13,13 +13,13 @@ namespace vekta {
 // Feeds the mouse-down and mouse-move events of a dialog's title-bar handles
 // to one TitleBarDrag and moves the dialog where it says.
 class TitleBarDragFilter : public QObject {
-public:
+  public:
     TitleBarDragFilter(QWidget* window, std::initializer_list<QWidget*> handles);
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     QWidget* window_;
     TitleBarDrag drag_;
 };

@@ -3,7 +3,9 @@
 namespace vekta {
 namespace {
 
-bool isContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+bool isContinuationByte(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
 
 // Byte offset of the character with the given index, or the text's size.
 std::size_t byteOffset(std::string_view text, std::size_t index) {

@@ -3,6 +3,8 @@
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
+#include <algorithm>
+
 namespace vekta {
 
 void WrappingCheckBox::paintEvent(QPaintEvent*) {
@@ -16,7 +18,10 @@ void WrappingCheckBox::paintEvent(QPaintEvent*) {
     indicator.rect = box;
     painter.drawPrimitive(QStyle::PE_IndicatorCheckBox, indicator);
 
-    const int spacing = style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, &option, this);
+    // The caption starts close to the box, as the design's narrow check boxes
+    // expect; the style's wider spacing would push words out of them.
+    const int spacing =
+        std::min(4, style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, &option, this));
     const QRect textArea(box.right() + 1 + spacing, 0, width() - box.right() - 1 - spacing,
                          height());
     int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap | Qt::TextShowMnemonic;
@@ -36,6 +41,12 @@ void WrappingCheckBox::paintEvent(QPaintEvent*) {
     }
 }
 
-bool WrappingCheckBox::hitButton(const QPoint& pos) const { return rect().contains(pos); }
+void WrappingCheckBox::nextCheckState() {
+    setCheckState(checkState() == Qt::Unchecked ? Qt::Checked : Qt::Unchecked);
+}
+
+bool WrappingCheckBox::hitButton(const QPoint& pos) const {
+    return rect().contains(pos);
+}
 
 } // namespace vekta

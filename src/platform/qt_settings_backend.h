@@ -2,26 +2,42 @@
 
 #include "platform/settings_backend.h"
 
+#include <QElapsedTimer>
 #include <QSettings>
+
+#include <memory>
 
 namespace vekta {
 
 // The per-user store through QSettings' native format: on Linux the INI file
 // $XDG_CONFIG_HOME/Vekta_Devur.conf (~/.config when unset), on Windows the
-// registry key HKEY_CURRENT_USER\Software\Vekta_Devur. QSettings replaces the
-// file atomically (a temporary file renamed over it), so a crash in the middle
-// of a write leaves either the old file or the new one.
+// registry key HKEY_CURRENT_USER\Software\Vekta_Devur.
+//
+// QSettings replaces the file atomically (a temporary file renamed over it),
+// so a crash in the middle of a write leaves either the old file or the new
+// one. Reads come from memory; the file is looked at again at most once per
+// resync interval, so an edit by hand takes effect within that time. A file
+// that could not be read without loss is moved aside at start-up, before any
+// write could replace it, and the store starts empty, with the defaults.
 class QtSettingsBackend : public SettingsBackend {
 public:
-    QtSettingsBackend();
+    explicit QtSettingsBackend(int resyncIntervalMs = 1000);
 
     std::optional<std::string> read(std::string_view section, std::string_view key) const override;
     bool write(std::string_view section, std::string_view key, std::string_view value) override;
 
-    QString fileName() const { return settings_.fileName(); }
+    QString fileName() const { return settings_->fileName(); }
+    // Where an unreadable file was kept, or empty.
+    QString keptAside() const { return keptAside_; }
 
 private:
-    mutable QSettings settings_;
+    void keepUnreadableFileAside();
+    void resyncIfDue() const;
+
+    std::unique_ptr<QSettings> settings_;
+    mutable QElapsedTimer sinceSync_;
+    int resyncIntervalMs_;
+    QString keptAside_;
 };
 
 } // namespace vekta

@@ -2,10 +2,12 @@
 
 #include <QApplication>
 #include <QAudioDevice>
+#include <QAudioSink>
+#include <QBuffer>
 #include <QFile>
 #include <QMediaDevices>
-#include <QSoundEffect>
-#include <QUrl>
+#include <QTimer>
+#include <QtGlobal>
 #include <QWaveDecoder>
 
 #include <cstdio>
@@ -13,13 +15,16 @@
 namespace vekta {
 namespace {
 
-// Whether the open file starts with a wave header Qt can play. QSoundEffect
-// would find out too, but it complains on stderr on every attempt.
-bool isPlayableWave(QFile& file) {
-    QWaveDecoder decoder(&file);
-    return decoder.open(QIODevice::ReadOnly) && decoder.audioFormat().isValid() &&
-           decoder.size() > 0;
-}
+// The sink's buffer. PulseAudio drops roughly the first half of it when a
+// stream starts (the cue files begin with silence to spare the sound), and
+// the user-interface thread, which refills it, may stall for up to about this
+// long without a gap in the sound. A larger buffer would lose more at the start.
+constexpr int kBufferMs = 150;
+
+// How long a sink stays open after it has handed over its last sample, so
+// that the audio server plays out what it still holds. Stopping the sink at
+// once would drop that tail, a good part of a short sound.
+constexpr int kPlayOutMs = 1000;
 
 } // namespace
 
@@ -37,37 +42,56 @@ void QtSoundPlayer::play(const std::string& path) {
         warnOnce(warnedTooLarge_, "sound file larger than 16 MB, not played");
         return;
     }
-    if (!isPlayableWave(file)) {
+    QWaveDecoder wave(&file);
+    const bool decoded = wave.open(QIODevice::ReadOnly) && wave.audioFormat().isValid();
+    const QByteArray samples = decoded ? wave.readAll() : QByteArray();
+    if (samples.isEmpty()) {
+        // Not a wave sound we can play: the system's alert sound instead.
         QApplication::beep();
         return;
     }
-    file.close();
     if (!audioOutputPresent()) {
         warnOnce(warnedNoOutput_, "no audio output, sounds are silent");
         return;
     }
 
-    // The new cue cuts the one still playing.
+    // The new sound cuts the one still playing.
     if (current_) {
         current_->stop();
         current_->deleteLater();
     }
-    auto* effect = new QSoundEffect(this);
-    current_ = effect;
-    connect(effect, &QSoundEffect::playingChanged, effect, [effect] {
-        if (!effect->isPlaying())
-            effect->deleteLater();
+    auto* sink = new QAudioSink(QMediaDevices::defaultAudioOutput(), wave.audioFormat(), this);
+    sink->setBufferSize(wave.audioFormat().bytesForDuration(kBufferMs * 1000));
+    auto* source = new QBuffer(sink);
+    source->setData(samples);
+    source->open(QIODevice::ReadOnly);
+    connect(sink, &QAudioSink::stateChanged, sink, [sink, source](QAudio::State state) {
+        if (state == QAudio::IdleState && source->atEnd()) {
+            QTimer::singleShot(kPlayOutMs, sink, [sink] {
+                sink->stop();
+                sink->deleteLater();
+            });
+        } else if (state == QAudio::StoppedState && sink->error() != QAudio::NoError) {
+            sink->deleteLater();
+        }
     });
-    effect->setSource(QUrl::fromLocalFile(file.fileName()));
-    effect->play();
+    sink->start(source);
+    current_ = sink;
 }
 
 bool QtSoundPlayer::audioOutputPresent() {
-    if (!outputChecked_) {
-        outputChecked_ = true;
-        outputPresent_ = !QMediaDevices::audioOutputs().isEmpty();
+    if (!probed_) {
+        // The first look at the audio devices connects to the sound server.
+        // Without one, Qt says so on stderr in its own words; those are held
+        // back here so that the user reads one line of ours instead.
+        probed_ = true;
+        const QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext&, const QString&) {});
+        const bool present = !QMediaDevices::audioOutputs().isEmpty();
+        qInstallMessageHandler(previous);
+        return present;
     }
-    return outputPresent_;
+    return !QMediaDevices::audioOutputs().isEmpty();
 }
 
 void QtSoundPlayer::warnOnce(bool& warned, const char* message) {

@@ -5,14 +5,14 @@
 #include <QObject>
 #include <QPointer>
 
-class QSoundEffect;
+class QAudioSink;
 
 namespace vekta {
 
-// Plays wave files through Qt Multimedia. Each play gets a fresh QSoundEffect:
-// one effect reused for many plays now and then stayed silent and stuck in the
-// playing state. The effect is this object's child until it has finished or
-// has been cut off by the next play.
+// Plays wave files through Qt Multimedia: the file's samples are read at once
+// and handed to a fresh QAudioSink per play, which streams them to the
+// default audio output while the caller goes on. A new play stops the sink of
+// the previous one at once, so the latest sound wins.
 class QtSoundPlayer : public QObject, public SoundPlayer {
 public:
     // Files larger than this are no sound cue; they are refused unread.
@@ -27,9 +27,8 @@ private:
     bool audioOutputPresent();
     void warnOnce(bool& warned, const char* message);
 
-    QPointer<QSoundEffect> current_;
-    bool outputChecked_ = false;
-    bool outputPresent_ = false;
+    QPointer<QAudioSink> current_;
+    bool probed_ = false;
     bool warnedNoOutput_ = false;
     bool warnedTooLarge_ = false;
 };

@@ -17,8 +17,8 @@ namespace vekta {
 namespace {
 
 Display* x11Display() {
-    const auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>()
-                              : nullptr;
+    const auto* x11 =
+        qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     return x11 ? x11->display() : nullptr;
 }
 
@@ -77,7 +77,8 @@ void X11Pointer::clipTo(const PixelBounds& bounds) {
 
     // Like a confinement, the barriers start with the pointer inside.
     if (const auto p = position()) {
-        const PixelPoint inside{std::clamp(p->x, left, right - 1), std::clamp(p->y, top, bottom - 1)};
+        const PixelPoint inside{std::clamp(p->x, left, right - 1),
+                                std::clamp(p->y, top, bottom - 1)};
         if (!(inside == *p))
             setPosition(inside);
     }
@@ -92,11 +93,21 @@ void X11Pointer::clipTo(const PixelBounds& bounds) {
     const int r = static_cast<int>(right * ratio);
     const int b = static_cast<int>(bottom * ratio);
     const Window root = DefaultRootWindow(display);
-    // Each edge lets the pointer pass inward only.
-    barriers_.push_back(XFixesCreatePointerBarrier(display, root, l, t, l, b, BarrierPositiveX, 0, nullptr));
-    barriers_.push_back(XFixesCreatePointerBarrier(display, root, r, t, r, b, BarrierNegativeX, 0, nullptr));
-    barriers_.push_back(XFixesCreatePointerBarrier(display, root, l, t, r, t, BarrierPositiveY, 0, nullptr));
-    barriers_.push_back(XFixesCreatePointerBarrier(display, root, l, b, r, b, BarrierNegativeY, 0, nullptr));
+    // Each edge is an endless line that lets the pointer pass inward only. A
+    // negative pair of coordinates along a barrier makes it endless; lines
+    // rather than edge-long segments matter because the X server (21.1 here)
+    // mirrors the crossing point along the barrier when it tests a segment,
+    // so a fast diagonal movement near a corner slips past the segment's end.
+    constexpr int kEndless1 = -1;
+    constexpr int kEndless2 = -2;
+    barriers_.push_back(XFixesCreatePointerBarrier(display, root, l, kEndless1, l, kEndless2,
+                                                   BarrierPositiveX, 0, nullptr));
+    barriers_.push_back(XFixesCreatePointerBarrier(display, root, r, kEndless1, r, kEndless2,
+                                                   BarrierNegativeX, 0, nullptr));
+    barriers_.push_back(XFixesCreatePointerBarrier(display, root, kEndless1, t, kEndless2, t,
+                                                   BarrierPositiveY, 0, nullptr));
+    barriers_.push_back(XFixesCreatePointerBarrier(display, root, kEndless1, b, kEndless2, b,
+                                                   BarrierNegativeY, 0, nullptr));
     XFlush(display);
 }
 

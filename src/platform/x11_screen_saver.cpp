@@ -21,8 +21,8 @@ const QString kInterface = QStringLiteral("org.freedesktop.ScreenSaver");
 
 // The X display the application runs on, or null on another platform.
 Display* x11Display() {
-    const auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>()
-                              : nullptr;
+    const auto* x11 =
+        qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     return x11 ? x11->display() : nullptr;
 }
 
@@ -36,7 +36,9 @@ bool hasScreenSaverExtension(Display* display) {
 
 X11ScreenSaver::X11ScreenSaver() = default;
 
-X11ScreenSaver::~X11ScreenSaver() { release(); }
+X11ScreenSaver::~X11ScreenSaver() {
+    release();
+}
 
 void X11ScreenSaver::inhibit() {
     if (held_)
@@ -79,8 +81,8 @@ void X11ScreenSaver::inhibitOnSessionBus() {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return;
-    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface,
-                                                       QStringLiteral("Inhibit"));
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Inhibit"));
     call << QStringLiteral("VEKTA-Dezez") << QStringLiteral("Standby-Modus");
     // Asked without waiting: a desktop that is slow to answer must not
     // hold up the screen.
@@ -103,8 +105,8 @@ void X11ScreenSaver::uninhibitOnSessionBus(unsigned cookie) {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return;
-    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface,
-                                                       QStringLiteral("UnInhibit"));
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("UnInhibit"));
     call << cookie;
     bus.send(call);
 }

@@ -59,7 +59,8 @@ bool cCursor::SnapTo(const CursorControl& control) {
     const auto halfHeight = integerDivide(*control.height, 2);
     if (!halfWidth || !halfHeight)
         return false;
-    const PixelPoint origin = pointer_->clientToScreen(control.handle, {0, 0}).value_or(PixelPoint{});
+    const PixelPoint origin =
+        pointer_->clientToScreen(control.handle, {0, 0}).value_or(PixelPoint{});
     pointer_->setPosition({origin.x + *halfWidth, origin.y + *halfHeight});
     return true;
 }

@@ -20,7 +20,6 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <cmath>
 
 namespace vekta {
 namespace {
@@ -48,10 +47,10 @@ QFont namedFont(const QString& family, double pointSize, bool bold) {
 
 Form5::Form5(const LocalClock& clock, Pointer& pointer, ScreenSaver& screenSaver,
              const ScreenMetrics& screens, SharedState& shared, QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
-      clock_(clock), pointer_(pointer), screenSaver_(screenSaver), screens_(screens),
-      shared_(shared), Picture4(new QWidget(this)), Image5(new QLabel(Picture4)),
-      Label13(new QLabel(Picture4)), Label14(new QLabel(Picture4)), Timer4(new QTimer(this)) {
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), clock_(clock),
+      pointer_(pointer), screenSaver_(screenSaver), screens_(screens), shared_(shared),
+      Picture4(new QWidget(this)), Image5(new QLabel(Picture4)), Label13(new QLabel(Picture4)),
+      Label14(new QLabel(Picture4)), Timer4(new QTimer(this)) {
     setObjectName(QStringLiteral("Form5"));
     setWindowTitle(QStringLiteral("Form5"));
     setWindowModality(Qt::ApplicationModal);
@@ -104,7 +103,8 @@ void Form5::applyDesign() {
     resize(twipsToPixelsX(kClientWidth, f), twipsToPixelsY(kClientHeight, f));
     setColours(Picture4, Qt::black);
     setColours(Image5, Qt::black);
-    Picture4->setGeometry(toPixels(kPicture4.left, kPicture4.top, kPicture4.width, kPicture4.height));
+    Picture4->setGeometry(
+        toPixels(kPicture4.left, kPicture4.top, kPicture4.width, kPicture4.height));
     Image5->setGeometry(toPixels(kImage5.left, kImage5.top, kImage5.width, kImage5.height));
     Label13->setGeometry(toPixels(kLabel13.left, kLabel13.top, kLabel13.width, kLabel13.height));
     Label14->setGeometry(toPixels(kLabel14.left, kLabel14.top, kLabel14.width, kLabel14.height));
@@ -184,7 +184,6 @@ bool Form5::showModal() {
         return false;
     Form_Load();
     show();
-    raise();
     activateWindow();
     grabKeyboard();
 

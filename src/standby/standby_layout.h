@@ -23,9 +23,9 @@ inline constexpr DesignBox kLabel14{0, 6000, 12045, 720};
 // Where the load puts the controls on a screen of the given size, in twips.
 // Single precision, as the window keeps its geometry, with no rounding.
 struct StandbyLayout {
-    float pictureWidth;  // Picture4 covers the whole window
+    float pictureWidth; // Picture4 covers the whole window
     float pictureHeight;
-    float emblemLeft;    // Image5 keeps its design size
+    float emblemLeft; // Image5 keeps its design size
     float emblemTop;
     float label13Width;
     float label13Top;

@@ -36,8 +36,8 @@ int twoDigitField(std::string_view text, std::size_t at) {
 } // namespace
 
 std::string AlarmMessage(std::string_view alarmTime) {
-    return "Es ist jetzt " + std::string(alarmTime.substr(0, 5)) + "\r\r" +
-           "Sie wollten um diese" + "\r" + "Zeit geweckt werden.";
+    return "Es ist jetzt " + std::string(alarmTime.substr(0, 5)) + "\r\r" + "Sie wollten um diese" +
+           "\r" + "Zeit geweckt werden.";
 }
 
 std::optional<int> AlarmSecondOfDay(std::string_view alarmTime) {

@@ -11,12 +11,12 @@ namespace vekta {
 
 // What the alarm watcher looks at on one tick of the clock window's 200 ms timer.
 struct AlarmTickInput {
-    std::string_view alarm;     // "Optionen"/"Alarm" as stored
-    std::string_view alarmTime; // "Optionen"/"Alarmzeit" as stored
-    LocalDateTime local;        // the wall clock in the local time zone
+    std::string_view alarm;      // "Optionen"/"Alarm" as stored
+    std::string_view alarmTime;  // "Optionen"/"Alarmzeit" as stored
+    LocalDateTime local;         // the wall clock in the local time zone
     std::int64_t utcSeconds = 0; // the same instant, seconds since 1970-01-01 UTC
-    bool standbyActive = false; // the standby screen is up in standby use
-    bool alarmScreenUp = false; // the standby screen is up as the alarm screen
+    bool standbyActive = false;  // the standby screen is up in standby use
+    bool alarmScreenUp = false;  // the standby screen is up as the alarm screen
 };
 
 enum class AlarmAction {

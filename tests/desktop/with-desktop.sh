@@ -10,7 +10,7 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-# shellcheck source=../../scripts/desktop-session.sh
+# shellcheck source-path=SCRIPTDIR source=../../scripts/desktop-session.sh
 source "$here/../../scripts/desktop-session.sh"
 
 options=()

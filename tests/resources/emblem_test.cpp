@@ -7,7 +7,9 @@
 
 namespace {
 
-QImage emblem() { return QPixmap(QStringLiteral(":/pictures/emblem.png")).toImage(); }
+QImage emblem() {
+    return QPixmap(QStringLiteral(":/pictures/emblem.png")).toImage();
+}
 
 bool isSilverWhite(QColor c) {
     const int lo = std::min({c.red(), c.green(), c.blue()});
@@ -32,9 +34,10 @@ TEST(Emblem, IsA317By252PictureOnBlackWithAVioletBlueCentre) {
     EXPECT_GT(centre.red(), centre.green()) << qPrintable(centre.name());
 }
 
-// Walking out from the centre along the middle row, the disc ends at a
-// silver-white ring: a run of several grey-white pixels, wider than a star,
-// a good way out from the centre but still inside the laurel branches.
+// Walking out from the centre along the middle row, the first run of several
+// grey-white pixels (wider than any star) is the ring. It borders the
+// violet-blue disc directly, unlike the laurel leaves further out, which
+// stand on black.
 TEST(Emblem, DiscIsEdgedByASilverWhiteRingOnTheMiddleRow) {
     const QImage image = emblem();
     ASSERT_FALSE(image.isNull());
@@ -49,6 +52,9 @@ TEST(Emblem, DiscIsEdgedByASilverWhiteRingOnTheMiddleRow) {
             ringX = x + 3;
     }
     ASSERT_GE(ringX, 0) << "no silver-white ring left of the centre";
+    const QColor disc = image.pixelColor(ringX + 2, y);
+    EXPECT_TRUE(disc.blue() >= 90 && disc.blue() > disc.red() && disc.red() > disc.green())
+        << "inside the ring: " << qPrintable(disc.name());
     const double distance = double(centreX - ringX) / image.width();
     EXPECT_GT(distance, 0.2);
     EXPECT_LT(distance, 0.35);

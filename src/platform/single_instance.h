@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class QLocalServer;
+
+namespace vekta {
+
+// One clock per settings file: a second start finds the first one listening,
+// asks it to come to the front and ends.
+class SingleInstance : public QObject {
+    Q_OBJECT
+public:
+    // `key` names what must not be shared, e.g. the settings file's path.
+    explicit SingleInstance(const QString& key, QObject* parent = nullptr);
+
+    // True when another instance was running and has been asked to come
+    // forward; this one should end. Otherwise starts listening.
+    bool handOverToRunningInstance();
+
+signals:
+    void activationRequested();
+
+private:
+    QString name_;
+    QLocalServer* server_ = nullptr;
+};
+
+} // namespace vekta

@@ -1,0 +1,200 @@
+#pragma once
+
+// Drives the real program on a real X desktop: the private session of
+// with-desktop.sh (Xvfb, openbox, trayer, PulseAudio). Everything is observed
+// from outside, the way a user or another program would see it: windows by
+// PID and title, geometry, screenshots, window properties, the settings file
+// and the sound that reaches the null sink. Every process started here is
+// ended when its owner goes out of scope, however the test ends.
+
+#include <QByteArray>
+#include <QImage>
+#include <QProcess>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <ostream>
+
+// Readable values in test failure messages.
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
+inline void PrintTo(const QPoint& p, std::ostream* os) {
+    *os << p.x() << "," << p.y();
+}
+inline void PrintTo(const QRect& r, std::ostream* os) {
+    *os << r.width() << "x" << r.height() << "+" << r.x() << "+" << r.y();
+}
+inline void PrintTo(const QImage& image, std::ostream* os) {
+    *os << "image " << image.width() << "x" << image.height();
+}
+
+namespace vekta::desktop {
+
+using namespace std::chrono_literals;
+using Millis = std::chrono::milliseconds;
+using WindowId = quint64;
+
+// The outcome of a helper command (xdotool, xprop, import, ...).
+struct CommandResult {
+    bool finished = false; // ended by itself before its deadline
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+
+    bool ok() const { return finished && exitCode == 0; }
+};
+
+// Runs a command to its end; it is killed when the deadline passes.
+CommandResult runCommand(const QString& program, const QStringList& arguments,
+                         Millis deadline = 10s);
+// Runs a bash script (for pipelines) the same way.
+CommandResult runShell(const QString& script, Millis deadline = 10s);
+
+// xdotool with the given arguments, e.g. {"mousemove", "10", "20", "click", "1"}.
+CommandResult xdotool(const QStringList& arguments, Millis deadline = 5s);
+
+// Settings as the program keeps them: section -> key -> text.
+using SettingsValues = std::map<QString, std::map<QString, QString>>;
+
+// Writes the values to an INI file, the format of the program's settings file.
+void writeSettingsFile(const QString& path, const SettingsValues& values);
+// Every key of an INI file; empty when the file does not exist.
+SettingsValues readSettingsFile(const QString& path);
+
+// One window of the X server.
+struct Window {
+    WindowId id = 0;
+    QRect geometry; // absolute, in screen pixels
+};
+
+// The first viewable window of process `pid` whose title matches the regular
+// expression `title`, polled until the deadline. Gives up early when
+// `stillRunning` turns false.
+std::optional<WindowId> findWindow(qint64 pid, const QString& title, Millis deadline,
+                                   const std::function<bool()>& stillRunning = {});
+// Absolute position and size, as xwininfo reports them. Empty when unknown.
+QRect windowGeometry(WindowId window);
+// xprop's text for one property of a window, or for all of them when empty.
+QString windowProperty(WindowId window, const QString& property = {});
+
+// The whole screen. A null image when the grab failed.
+QImage screenshot();
+// Screenshots until `ready` accepts one or the deadline passes; returns the
+// last one taken either way (check it with `ready` again if it matters).
+QImage screenshotWhen(const std::function<bool(const QImage&)>& ready, Millis deadline);
+// True when both images have the same size and the same colour (alpha
+// aside) at every pixel. QImage's == also compares formats and colour spaces,
+// and a screenshot read from PNG carries sRGB where a picture file has none.
+bool samePixels(const QImage& a, const QImage& b);
+// True when no pixel of `area` (clipped to the image) has the colour `rgb`.
+bool areaLacks(const QImage& image, const QRect& area, QRgb rgb);
+
+// The program's icon in the notification area: a window of the program's
+// WM_CLASS inside trayer's panel, polled until the deadline. Only the panel's
+// subtree is searched, because the clock window has the same WM_CLASS.
+std::optional<Window> findTrayIcon(const QString& wmClass, Millis deadline);
+
+// Records the null sink's monitor while the test goes on; rms() waits for
+// the end of the recording and returns the RMS amplitude sox measures over
+// it (about 0.18 for a tone, 0 for silence). Monitor data arrives in bursts,
+// so ask "was there sound in these seconds", not when it started.
+class SinkRecording {
+  public:
+    explicit SinkRecording(int seconds);
+    ~SinkRecording();
+    SinkRecording(const SinkRecording&) = delete;
+    SinkRecording& operator=(const SinkRecording&) = delete;
+
+    // Empty when the recording or the measurement failed.
+    std::optional<double> rms();
+
+  private:
+    int m_seconds;
+    QTemporaryDir m_dir;
+    QProcess m_recorder;
+};
+
+// How to start the program.
+struct LaunchOptions {
+    // The settings file to start with; none at all when empty.
+    std::optional<SettingsValues> settings;
+    // Start time of the program's wall clock, "YYYY-MM-DD hh:mm:ss", run on
+    // from there by libfaketime; may end in " x10" to run it ten times
+    // faster. Timers keep their real rate. The real clock when empty.
+    std::optional<QString> fakeTime;
+    // Further environment entries, "NAME=value".
+    QStringList environment;
+};
+
+// The program under test, started with a fresh configuration directory of its
+// own. The destructor ends it: SIGTERM first, SIGKILL when that is ignored.
+class ClockProcess {
+  public:
+    explicit ClockProcess(const LaunchOptions& options = {});
+    ~ClockProcess();
+    ClockProcess(const ClockProcess&) = delete;
+    ClockProcess& operator=(const ClockProcess&) = delete;
+
+    bool started() const { return m_pid > 0; }
+    qint64 pid() const { return m_pid; }
+    bool isRunning() const;
+    QString settingsPath() const;
+    SettingsValues settings() const { return readSettingsFile(settingsPath()); }
+    // Everything the program wrote to stdout and stderr so far.
+    QString output() const;
+
+    // The clock window ("Form2") once it is mapped.
+    std::optional<WindowId> waitForWindow(Millis deadline = 20s);
+
+    // SIGTERM, then waits. True when the program ended within the deadline.
+    bool terminate(Millis deadline = 5s);
+    // Waits for the program to end by itself.
+    bool waitForExit(Millis deadline);
+    // The exit code once it has ended normally; -1 after a crash or signal.
+    int exitCode() const;
+
+  private:
+    QTemporaryDir m_dir;
+    QProcess m_process;
+    qint64 m_pid = 0;
+};
+
+// The program's WM_CLASS: Qt takes it from the binary's name.
+QString programWmClass();
+
+// A test that starts the program. When the test fails, the last screenshot it
+// took is kept as desktop-failures/<suite>.<test>.png in the working directory
+// and the program's output is printed.
+class DesktopTest : public ::testing::Test {
+  protected:
+    // Starts the program; the test fails when it cannot be started.
+    ClockProcess& startClock(const LaunchOptions& options = {});
+    ClockProcess& clock() { return *m_clock; }
+
+    // A screenshot, kept for the failure report.
+    QImage grab();
+    // The first screenshot in which `area` shows no pixel of the root's white,
+    // i.e. the window there has painted itself; null after the deadline.
+    QImage grabWhenPainted(const QRect& area, Millis deadline = 5s);
+
+    void TearDown() override;
+
+  private:
+    std::unique_ptr<ClockProcess> m_clock;
+    QImage m_lastShot;
+};
+
+// The root window's colour: Xvfb runs with -wr.
+inline constexpr QRgb kRootWhite = 0xFFFFFFFF;
+
+} // namespace vekta::desktop

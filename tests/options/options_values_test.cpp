@@ -1,0 +1,77 @@
+#include "options/options_values.h"
+
+#include <gtest/gtest.h>
+
+namespace vekta {
+namespace {
+
+TEST(OptionsLoad, TimeBoxesTakeCharactersOneToTwoAndFourToFive) {
+    const std::tuple<const char*, const char*, const char*> cases[] = {
+        {"12:00:00", "12", "00"}, // the default
+        {"07:05:00", "07", "05"},
+        {"07.05.00", "07", "05"}, // whatever the separator
+        {"7:05:00", "7:", "5:"},  // a short hour shifts the minute
+        {"123", "12", ""},
+        {"", "", ""},
+        {"\xC3\xA4\xC3\xB6:\xC3\xBC\xC3\x9F:00", "\xC3\xA4\xC3\xB6", "\xC3\xBC\xC3\x9F"},
+    };
+    for (const auto& [stored, hours, minutes] : cases) {
+        EXPECT_EQ(hoursFromAlarmTime(stored), hours) << stored;
+        EXPECT_EQ(minutesFromAlarmTime(stored), minutes) << stored;
+    }
+}
+
+TEST(OptionsLoad, CheckStatesOutsideZeroToTwoKeepTheDesignState) {
+    const std::pair<const char*, std::optional<CheckState>> cases[] = {
+        {"0", CheckState::Unchecked},
+        {"1", CheckState::Checked},
+        {"2", CheckState::Dimmed},
+        {" 1 ", CheckState::Checked},
+        {"1.4", CheckState::Checked},   // rounds to the nearest
+        {"0.5", CheckState::Unchecked}, // half to even
+        {"3", std::nullopt},
+        {"-1", std::nullopt},
+        {"ja", std::nullopt},
+        {"", std::nullopt},
+        {"40000", std::nullopt}, // beyond 16 bits
+    };
+    for (const auto& [stored, state] : cases)
+        EXPECT_EQ(checkStateFromStored(stored), state) << '"' << stored << '"';
+}
+
+TEST(OptionsLoad, IdleMinutesOutsideOneToTenKeepTheDesignValue) {
+    const std::pair<const char*, std::optional<int>> cases[] = {
+        {"4", 4},
+        {"1", 1},
+        {"10", 10},
+        {"9.6", 10},
+        {"0", std::nullopt},
+        {"11", std::nullopt},
+        {"-4", std::nullopt},
+        {"vier", std::nullopt},
+        {"", std::nullopt},
+        {"4,5", std::nullopt},
+    };
+    for (const auto& [stored, minutes] : cases)
+        EXPECT_EQ(idleMinutesFromStored(stored), minutes) << '"' << stored << '"';
+}
+
+TEST(OptionsCaption, StandbyCaptionCarriesTheCountAndKeepsThePlural) {
+    EXPECT_EQ(standbyCaption(4), "Schwarzer Schirm mit Federations- logo nach 4 Minuten.");
+    EXPECT_EQ(standbyCaption(1), "Schwarzer Schirm mit Federations- logo nach 1 Minuten.");
+    EXPECT_EQ(standbyCaption(10), "Schwarzer Schirm mit Federations- logo nach 10 Minuten.");
+}
+
+TEST(OptionsWrites, FourKeysInOrderAsDecimalTexts) {
+    const OptionsEntry entry{CheckState::Checked, CheckState::Dimmed, 7, "07", "05"};
+    const std::array<SettingWrite, 4> expected{{
+        {Setting::Alarm, "1"},
+        {Setting::SSaver, "2"},
+        {Setting::SSaverTime, "7"},
+        {Setting::Alarmzeit, "07:05:00"},
+    }};
+    EXPECT_EQ(optionsWrites(entry), expected);
+}
+
+} // namespace
+} // namespace vekta

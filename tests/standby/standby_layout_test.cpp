@@ -1,0 +1,30 @@
+#include "standby/standby_layout.h"
+
+#include <gtest/gtest.h>
+
+namespace vekta {
+namespace {
+
+TEST(StandbyLayout, CentresTheEmblemAndPutsTheLinesBelowItOnA15360By11520TwipScreen) {
+    const StandbyLayout l = LayOutStandby(15360, 11520);
+    EXPECT_FLOAT_EQ(l.pictureWidth, 15360);
+    EXPECT_FLOAT_EQ(l.pictureHeight, 11520);
+    EXPECT_FLOAT_EQ(l.emblemLeft, 4912.5f);
+    EXPECT_NEAR(l.emblemTop, 1037.14, 0.005);  // (11520 - 4260) / 7
+    EXPECT_NEAR(l.label13Top, 5697.14, 0.005); // + 4260 + 400
+    EXPECT_NEAR(l.label14Top, 6417.14, 0.005); // + 720 more, directly under Label13
+    EXPECT_FLOAT_EQ(l.label13Width, 15360);
+    EXPECT_FLOAT_EQ(l.label14Width, 15360);
+}
+
+TEST(StandbyLayout, FollowsTheEmblemAndLineSizesItIsGiven) {
+    // A 1280 x 1024 screen at 15 twips per pixel, a square emblem, a taller line.
+    const StandbyLayout l = LayOutStandby(19200, 15360, 3000, 3000, 1000);
+    EXPECT_FLOAT_EQ(l.emblemLeft, 8100);
+    EXPECT_NEAR(l.emblemTop, 12360.0 / 7, 0.001);
+    EXPECT_NEAR(l.label13Top, 12360.0 / 7 + 3400, 0.001);
+    EXPECT_NEAR(l.label14Top, 12360.0 / 7 + 4400, 0.001);
+}
+
+} // namespace
+} // namespace vekta
