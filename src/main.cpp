@@ -10,10 +10,11 @@
 #include "platform/shutdown_signals.h"
 #include "platform/single_instance.h"
 #include "platform/system_local_clock.h"
+#include "platform/x11_pointer.h"
+#include "platform/x11_screen_saver.h"
 #include "tray/form1.h"
 
 #include <QApplication>
-#include <QCursor>
 
 #include <cstdio>
 
@@ -37,14 +38,16 @@ int main(int argc, char** argv) {
     vekta::QtSoundPlayer sound;
     vekta::QtTrayIcon tray;
     vekta::QtZOrder zOrder;
-    const vekta::Services services{settings, clock, screens, sound, tray, zOrder,
+    vekta::X11Pointer pointer;
+    vekta::X11ScreenSaver screenSaver;
+    const vekta::Services services{settings, clock,   screens,     sound,
+                                   tray,     zOrder,  pointer,     screenSaver,
                                    vekta::programFolder()};
     vekta::SharedState shared;
 
     vekta::Form1 form1;
     vekta::Form2 form2(services, shared, form1);
     form1.connectCommands(form2);
-    form2.cursorPosition = [] { return QCursor::pos(); };
 
     QObject::connect(&instance, &vekta::SingleInstance::activationRequested, &form2, [&form2] {
         form2.raise();

@@ -6,6 +6,7 @@
 #include "clock/window_placement.h"
 #include "about/frm_about.h"
 #include "options/form3.h"
+#include "standby/form5.h"
 #include "platform/local_clock.h"
 #include "platform/screen_metrics.h"
 #include "platform/z_order.h"
@@ -46,7 +47,7 @@ int buttonBits(Qt::MouseButtons buttons) {
 Form2::Form2(const Services& services, SharedState& shared, Form1& form1, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::Tool), services_(services),
       shared_(shared), form1_(form1), settings_(services.settings),
-      cues_(services.sound, services.programFolder) {
+      MouseCursor(services.pointer, services.screens), cues_(services.sound, services.programFolder) {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("Form2"));
     setAttribute(Qt::WA_QuitOnClose, false);
@@ -99,9 +100,11 @@ Form2::Form2(const Services& services, SharedState& shared, Form1& form1, QWidge
     Timer3 = makeTimer(Picture1, 100);
     Timer4 = makeTimer(this, 50);
     connect(Timer1, &QTimer::timeout, this, &Form2::Timer1_Timer);
+    connect(Timer2, &QTimer::timeout, this, &Form2::Timer2_Timer);
+    connect(Timer3, &QTimer::timeout, this, &Form2::Timer3_Timer);
     connect(Timer4, &QTimer::timeout, this, &Form2::Timer4_Timer);
-    Timer1->start();
-    Timer4->start();
+    for (QTimer* timer : {Timer1, Timer2, Timer3, Timer4})
+        timer->start();
 }
 
 TwipsPerPixel Form2::factors() const { return services_.screens.twipsPerPixel(); }
@@ -218,11 +221,18 @@ void Form2::mnuOnTop_Click() {
     settings_.write(Setting::OnTop, on ? "1" : "0");
 }
 
+Form5& Form2::standbyScreen() {
+    if (!standby_)
+        standby_ = new Form5(services_.clock, services_.pointer, services_.screenSaver,
+                             services_.screens, shared_, this);
+    return *standby_;
+}
+
 void Form2::mnuStandby_Click() {
     cues_.PlayStandbyCue();
     shared_.StandbyActive = true;
-    if (openStandbyScreen)
-        openStandbyScreen();
+    // While the screen is already up this shows nothing a second time.
+    standbyScreen().showModal();
 }
 
 // Both dialogs exist once: asking again brings the open one to the front,
@@ -342,8 +352,7 @@ void Form2::buttonReleased(QMouseEvent* event) {
 }
 
 void Form2::buttonMoved(QMouseEvent*) {
-    const QPoint cursor = cursorPosition ? cursorPosition() : QPoint();
-    hover_.moveOverButton(cursor.x(), cursor.y(), windowRect_);
+    hover_.moveOverButton(MouseCursor.X(), MouseCursor.Y(), windowRect_);
     showButtonLook();
 }
 
@@ -353,10 +362,50 @@ void Form2::CalculateWindowPos() {
 }
 
 void Form2::Timer4_Timer() {
+    // A fresh cursor object on every tick costs nothing: it makes no call.
+    MouseCursor = cCursor(services_.pointer, services_.screens);
     CalculateWindowPos();
-    const QPoint cursor = cursorPosition ? cursorPosition() : QPoint();
-    hover_.tick(cursor.x(), cursor.y(), windowRect_);
+    hover_.tick(MouseCursor.X(), MouseCursor.Y(), windowRect_);
     showButtonLook();
+}
+
+// ---- Watchers -------------------------------------------------------------
+
+void Form2::Timer2_Timer() {
+    if (shutDown_)
+        return;
+    const ClockReading now = services_.clock.read();
+    const std::string alarm = settings_.read(Setting::Alarm);
+    const std::string alarmTime = settings_.read(Setting::Alarmzeit);
+    const bool screenUp = standby_ && standby_->isShownModally();
+    const AlarmDecision decision = alarm_.tick({alarm, alarmTime, now.local, now.utcSeconds,
+                                                shared_.StandbyActive,
+                                                screenUp && !shared_.StandbyActive});
+    switch (decision.action) {
+    case AlarmAction::None:
+        break;
+    case AlarmAction::OpenAlarmScreen:
+        standbyScreen().showAlarmMessage(decision.message);
+        cues_.PlayAlarmCue();
+        standbyScreen().showModal();
+        break;
+    case AlarmAction::ChangeLines:
+        cues_.PlayAlarmCue();
+        standbyScreen().showAlarmMessage(decision.message);
+        break;
+    }
+}
+
+void Form2::Timer3_Timer() {
+    if (shutDown_)
+        return;
+    const std::string ssaver = settings_.read(Setting::SSaver);
+    const std::string ssaverTime = settings_.read(Setting::SSaverTime);
+    if (!idle_.tick({ssaver, ssaverTime, MouseCursor.X(), MouseCursor.Y(), shared_.StandbyActive}))
+        return;
+    cues_.PlayStandbyCue();
+    shared_.StandbyActive = true;
+    standbyScreen().showModal();
 }
 
 } // namespace vekta

@@ -8,6 +8,9 @@
 #include "clock/twips.h"
 #include "clock/window_drag.h"
 #include "options/form3.h"
+#include "standby/c_cursor.h"
+#include "watchers/alarm_watcher.h"
+#include "watchers/idle_watcher.h"
 #include "platform/services.h"
 #include "platform/tray_icon.h"
 #include "watchers/sound_cues.h"
@@ -17,7 +20,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 
 class QMouseEvent;
 class QTimer;
@@ -25,6 +27,7 @@ class QTimer;
 namespace vekta {
 
 class Form1;
+class Form5;
 class PictureBox;
 
 // The clock window: a borderless black bar with the round mode button at its
@@ -53,15 +56,19 @@ public:
     void Picture2_Click();
     // Removes the tray icon.
     void DelIcon();
+    // The alarm watcher: rings once per alarm occurrence.
+    void Timer2_Timer();
+    // The idle watcher: standby after the set idle minutes of a still pointer.
+    void Timer3_Timer();
     // The hover timer: puts the button back to rest once the pointer has left.
     void Timer4_Timer();
     // The window rectangle in screen pixels, for the hover test.
     void CalculateWindowPos();
 
-    // Opens the standby screen; empty until it is wired.
-    std::function<void()> openStandbyScreen;
-    // Reads the pointer position in screen pixels.
-    std::function<QPoint()> cursorPosition;
+    // The standby screen, also the alarm screen; made on first use.
+    Form5& standbyScreen();
+
+    cCursor MouseCursor;
 
     // Window position in twips, as the settings store keeps it.
     double Left() const;
@@ -121,6 +128,9 @@ private:
     WindowRectPx windowRect_;
     QPointer<Form3> options_;
     QPointer<frmAbout> about_;
+    Form5* standby_ = nullptr;
+    AlarmWatcher alarm_;
+    IdleWatcher idle_;
     DigitRowState row_ = initialDigitRow();
     DigitRowState shownRow_{};
     GlyphWidths glyphWidths_{};

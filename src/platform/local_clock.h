@@ -2,15 +2,25 @@
 
 #include "clock/local_date_time.h"
 
+#include <cstdint>
 #include <string>
 
 namespace vekta {
+
+// One reading of the clock: the wall clock in the local time zone and the
+// same instant in seconds since 1970-01-01 UTC. Daylight saving and a change
+// of time zone move the first but not the second.
+struct ClockReading {
+    LocalDateTime local;
+    std::int64_t utcSeconds = 0;
+};
 
 // The wall clock in the user's time zone, and the user's regional time format.
 class LocalClock {
 public:
     virtual ~LocalClock() = default;
-    virtual LocalDateTime now() const = 0;
+    virtual ClockReading read() const = 0;
+    LocalDateTime now() const { return read().local; }
     // The time of day in the user's regional long-time format.
     virtual std::string longTimeText(const LocalDateTime& t) const = 0;
 };

@@ -10,6 +10,8 @@ class ScreenMetrics;
 class SoundPlayer;
 class TrayIcon;
 class ZOrder;
+class Pointer;
+class ScreenSaver;
 
 // The operating-system services the windows use, handed to them by
 // constructor so that tests can put fakes in their place.
@@ -20,6 +22,8 @@ struct Services {
     SoundPlayer& sound;
     TrayIcon& tray;
     ZOrder& zOrder;
+    Pointer& pointer;
+    ScreenSaver& screenSaver;
     // The folder of the executable, where the sound cues lie.
     std::string programFolder;
 };

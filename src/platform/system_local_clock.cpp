@@ -4,12 +4,15 @@
 
 namespace vekta {
 
-LocalDateTime SystemLocalClock::now() const {
+ClockReading SystemLocalClock::read() const {
     const std::time_t seconds = std::time(nullptr);
+    // Follows a change of the time zone while the program runs.
+    tzset();
     std::tm local{};
     localtime_r(&seconds, &local);
-    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
-            local.tm_hour,        local.tm_min,     local.tm_sec};
+    return {{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+             local.tm_sec},
+            static_cast<std::int64_t>(seconds)};
 }
 
 std::string SystemLocalClock::longTimeText(const LocalDateTime& t) const {

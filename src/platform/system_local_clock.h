@@ -8,7 +8,7 @@ namespace vekta {
 // format is strftime's %X under the user's LC_TIME.
 class SystemLocalClock : public LocalClock {
 public:
-    LocalDateTime now() const override;
+    ClockReading read() const override;
     std::string longTimeText(const LocalDateTime& t) const override;
 };
 

@@ -2,19 +2,25 @@
 
 #include "clock/picture_box.h"
 #include "fakes/fake_local_clock.h"
+#include "fakes/fake_pointer.h"
+#include "fakes/fake_screen_saver.h"
 #include "fakes/fake_screen_metrics.h"
 #include "fakes/fake_sound_player.h"
 #include "fakes/fake_tray_icon.h"
 #include "fakes/fake_z_order.h"
 #include "fakes/memory_settings_backend.h"
 #include "resources/images.h"
+#include "standby/form5.h"
 #include "tray/form1.h"
 
 #include <QAction>
+#include <QLabel>
+#include <QTimer>
 #include <QCoreApplication>
 #include <QMouseEvent>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace vekta {
@@ -29,15 +35,32 @@ protected:
     test::FakeSoundPlayer sound;
     test::FakeTrayIcon tray;
     test::FakeZOrder zOrder;
+    test::FakePointer pointer;
+    test::FakeScreenSaver screenSaver;
     SharedState shared;
     Form1 form1;
     std::unique_ptr<Form2> window;
 
-    void SetUp() override { clock.time = {2010, 11, 29, 15, 21, 33}; }
+    void SetUp() override {
+        clock.time = {2010, 11, 29, 15, 21, 33};
+        clock.utc = 1291044093;
+    }
+
+    // Runs `whileUp` as soon as the standby screen is up, then closes it with a key.
+    void closeStandbyWhenUp(const std::function<void(Form5&)>& whileUp) {
+        QTimer::singleShot(0, [this, whileUp] {
+            Form5& screen = window->standbyScreen();
+            whileUp(screen);
+            QKeyEvent shift(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
+            QCoreApplication::sendEvent(&screen, &shift);
+        });
+    }
 
     Form2& load() {
         window = std::make_unique<Form2>(
-            Services{settings, clock, screens, sound, tray, zOrder, "/opt/clock"}, shared, form1);
+            Services{settings, clock, screens, sound, tray, zOrder, pointer, screenSaver,
+                     "/opt/clock"},
+            shared, form1);
         window->Form_Load();
         return *window;
     }
@@ -195,17 +218,55 @@ TEST_F(ClockWindowTest, StoredOnTopIsRestoredAtStart) {
 
 TEST_F(ClockWindowTest, TrayDoubleClickRunsStandbyOnceAtATime) {
     Form2& w = load();
-    int opened = 0;
-    w.openStandbyScreen = [&] {
-        ++opened;
-        // A second double click while the screen is up is dropped.
-        tray.send(TrayEvent::LeftDoubleClick);
+    bool wasUp = false;
+    closeStandbyWhenUp([&](Form5& screen) {
+        wasUp = screen.isShownModally();
         EXPECT_TRUE(w.TrayBusy);
-    };
+        EXPECT_TRUE(shared.StandbyActive);
+        tray.send(TrayEvent::LeftDoubleClick); // dropped while the first is busy
+    });
     tray.send(TrayEvent::LeftDoubleClick);
-    EXPECT_EQ(opened, 1);
+    EXPECT_TRUE(wasUp);
     EXPECT_FALSE(w.TrayBusy);
-    EXPECT_TRUE(shared.StandbyActive);
+    EXPECT_FALSE(shared.StandbyActive);
+    EXPECT_EQ(sound.played, std::vector<std::string>{"/opt/clock/13.wav"});
+    EXPECT_EQ(pointer.displayCount, 0);
+}
+
+TEST_F(ClockWindowTest, AlarmOpensTheAlarmScreenOnceAtItsSecond) {
+    settings.set("Optionen/Alarm", "1");
+    settings.set("Optionen/Alarmzeit", "15:21:35");
+    Form2& w = load();
+    w.Timer2_Timer(); // 15:21:33
+    EXPECT_TRUE(sound.played.empty());
+    int opened = 0;
+    QString message;
+    closeStandbyWhenUp([&](Form5& screen) {
+        ++opened;
+        message = screen.findChild<QLabel*>(QStringLiteral("Label13"))->text();
+        w.Timer2_Timer(); // a tick from inside the alarm screen rings nothing
+    });
+    clock.time.second = 35;
+    clock.utc += 2;
+    w.Timer2_Timer();
+    w.Timer2_Timer(); // the same second again: the alarm has rung
+    EXPECT_EQ(opened, 1);
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Es ist jetzt 15:21")));
+    EXPECT_EQ(sound.played, std::vector<std::string>{"/opt/clock/1.wav"});
+}
+
+TEST_F(ClockWindowTest, StillPointerBringsStandbyAtTheIdleLimit) {
+    settings.set("Optionen/SSaver", "1");
+    settings.set("Optionen/SSaverTime", "1"); // 500 ticks
+    Form2& w = load();
+    pointer.at = {400, 300};
+    int opened = 0;
+    closeStandbyWhenUp([&](Form5&) { ++opened; });
+    for (int tick = 0; tick < 499; ++tick)
+        w.Timer3_Timer();
+    EXPECT_TRUE(sound.played.empty());
+    w.Timer3_Timer();
+    EXPECT_EQ(opened, 1);
     EXPECT_EQ(sound.played, std::vector<std::string>{"/opt/clock/13.wav"});
 }
 
@@ -213,8 +274,7 @@ TEST_F(ClockWindowTest, HoverTimerRestsTheButtonOnlyOutsideTheWindow) {
     Form2& w = load();
     w.move(100, 50); // 162 x 36 px: the rectangle is 100,50 .. 262,86
     const Images& images = Images::instance();
-    QPoint cursor(262, 86); // on the edge counts as inside
-    w.cursorPosition = [&] { return cursor; };
+    pointer.at = {262, 86}; // on the edge counts as inside
     w.Timer4_Timer();
     EXPECT_EQ(w.windowRect().right, 262);
     QMouseEvent over(QEvent::MouseMove, QPointF(5, 5), QPointF(105, 55), Qt::NoButton,
@@ -223,7 +283,7 @@ TEST_F(ClockWindowTest, HoverTimerRestsTheButtonOnlyOutsideTheWindow) {
     EXPECT_EQ(w.Picture2->picture(), &images.lcBut(1));
     w.Timer4_Timer();
     EXPECT_EQ(w.Picture2->picture(), &images.lcBut(1));
-    cursor = QPoint(263, 60);
+    pointer.at = {263, 60};
     w.Timer4_Timer();
     EXPECT_EQ(w.Picture2->picture(), &images.lcBut(0));
 }

@@ -13,9 +13,10 @@ namespace vekta::test {
 class FakeLocalClock : public LocalClock {
 public:
     LocalDateTime time;
+    std::int64_t utc = 0;
     std::function<std::string(const LocalDateTime&)> regionalFormat;
 
-    LocalDateTime now() const override { return time; }
+    ClockReading read() const override { return {time, utc}; }
     std::string longTimeText(const LocalDateTime& t) const override {
         return regionalFormat ? regionalFormat(t) : TimeOfDay24(t);
     }

@@ -42,12 +42,6 @@ protected:
 
     Form5Test() {
         clock.time = {2010, 11, 29, 15, 21, 33};
-        // A test that ran before may have told the application to quit (the
-        // clock window does so when it closes), which makes every nested
-        // event loop return at once. One turn of the application's own loop
-        // clears that.
-        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
-        QCoreApplication::exec();
     }
 
     template <class T = QLabel> T* control(const char* name) {
