@@ -129,6 +129,7 @@ void Form2::Form_Load() {
     DisplayMode = (mode && *mode >= kModeTime && *mode <= kModeStardate) ? *mode : kModeTime;
 
     restorePosition();
+    services_.screens.watchChanges([this] { keepOnScreen(); });
     form1_.markReading(DisplayMode);
     Timer1_Timer();
     setWindowState(Qt::WindowNoState);
@@ -145,7 +146,7 @@ void Form2::Form_Load() {
         mnuOnTop_Click();
 }
 
-void Form2::restorePosition() {
+ScreenLayout Form2::screenLayout() const {
     const TwipsPerPixel f = factors();
     const auto toTwips = [&](const PixelRect& r) {
         return TwipsRect{r.x * f.x, r.y * f.y, r.width * f.x, r.height * f.y};
@@ -156,6 +157,19 @@ void Form2::restorePosition() {
     layout.primaryHeight = layout.primary.height;
     for (const PixelRect& r : services_.screens.screens())
         layout.screens.push_back(toTwips(r));
+    return layout;
+}
+
+void Form2::keepOnScreen() {
+    const TwipsPerPixel f = factors();
+    const TwipsPoint p =
+        reachablePosition({Left(), Top()}, width() * f.x, height() * f.y, screenLayout());
+    move(twipsToPixelsX(p.x, f), twipsToPixelsY(p.y, f));
+}
+
+void Form2::restorePosition() {
+    const TwipsPerPixel f = factors();
+    const ScreenLayout layout = screenLayout();
 
     StoredPosition stored{toSingle(settings_.read(Setting::X)), toSingle(settings_.read(Setting::Y)),
                           toSingle(settings_.read(Setting::XBackup)),

@@ -7,6 +7,7 @@
 #include "clock/shared_state.h"
 #include "clock/twips.h"
 #include "clock/window_drag.h"
+#include "clock/window_placement.h"
 #include "options/form3.h"
 #include "standby/c_cursor.h"
 #include "watchers/alarm_watcher.h"
@@ -116,6 +117,9 @@ private:
     void markReadingAndStore();
     QPointF twipsIn(QWidget* control, QMouseEvent* event) const;
     void restorePosition();
+    ScreenLayout screenLayout() const;
+    // Brings the window back onto a screen after the screens changed.
+    void keepOnScreen();
     TwipsPerPixel factors() const;
 
     Services services_;

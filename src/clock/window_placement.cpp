@@ -46,4 +46,11 @@ TwipsPoint startPosition(const StoredPosition& stored, TwipsPoint start, double 
     return {screens.primary.left, screens.primary.top};
 }
 
+TwipsPoint reachablePosition(TwipsPoint current, double windowWidth, double windowHeight,
+                             const ScreenLayout& screens) {
+    if (screens.screens.empty() || meetsAnyScreen(current, windowWidth, windowHeight, screens))
+        return current;
+    return {screens.primary.left, screens.primary.top};
+}
+
 } // namespace vekta

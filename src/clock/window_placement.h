@@ -41,4 +41,9 @@ TwipsPoint restoredPosition(const StoredPosition& stored, TwipsPoint start,
 TwipsPoint startPosition(const StoredPosition& stored, TwipsPoint start, double windowWidth,
                          double windowHeight, const ScreenLayout& screens);
 
+// After the screens changed: the window's place when it still meets a
+// screen, otherwise the primary screen's top-left corner.
+TwipsPoint reachablePosition(TwipsPoint current, double windowWidth, double windowHeight,
+                             const ScreenLayout& screens);
+
 } // namespace vekta

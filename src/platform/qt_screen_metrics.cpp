@@ -30,3 +30,22 @@ std::vector<PixelRect> QtScreenMetrics::screens() const {
 }
 
 } // namespace vekta
+
+namespace vekta {
+
+void QtScreenMetrics::watchChanges(std::function<void()> changed) {
+    auto* app = qGuiApp;
+    const auto watch = [changed](QScreen* screen) {
+        QObject::connect(screen, &QScreen::geometryChanged, screen, [changed] { changed(); });
+    };
+    for (QScreen* screen : QGuiApplication::screens())
+        watch(screen);
+    QObject::connect(app, &QGuiApplication::screenAdded, app, [changed, watch](QScreen* screen) {
+        watch(screen);
+        changed();
+    });
+    QObject::connect(app, &QGuiApplication::screenRemoved, app, [changed] { changed(); });
+    QObject::connect(app, &QGuiApplication::primaryScreenChanged, app, [changed] { changed(); });
+}
+
+} // namespace vekta

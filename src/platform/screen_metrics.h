@@ -2,6 +2,7 @@
 
 #include "clock/twips.h"
 
+#include <functional>
 #include <vector>
 
 namespace vekta {
@@ -22,6 +23,8 @@ public:
     virtual TwipsPerPixel twipsPerPixel() const = 0;
     virtual PixelRect primaryScreen() const = 0;
     virtual std::vector<PixelRect> screens() const = 0;
+    // Calls `changed` whenever a screen is added, removed or resized.
+    virtual void watchChanges(std::function<void()> changed) { (void)changed; }
 };
 
 } // namespace vekta

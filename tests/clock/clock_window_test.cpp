@@ -154,6 +154,18 @@ TEST_F(ClockWindowTest, PlaceOffEveryScreenFallsBackToTheReachableBackup) {
     EXPECT_EQ(w.pos(), QPoint(200, 100));
 }
 
+TEST_F(ClockWindowTest, RemovedScreenBringsTheWindowBackToThePrimary) {
+    screens.all.push_back({1280, 0, 1024, 768});
+    settings.set("Position/X", "25000"); // on the second screen
+    settings.set("Position/Y", "1500");
+    settings.set("Position/XBackup", "22500");
+    settings.set("Position/YBackup", "1500");
+    Form2& w = load();
+    EXPECT_EQ(w.pos(), QPoint(1500, 100)); // beyond the primary: the backup place
+    screens.change({{0, 0, 1280, 1024}});
+    EXPECT_EQ(w.pos(), QPoint(0, 0));
+}
+
 TEST_F(ClockWindowTest, TickRedrawsWithTheNewTime) {
     Form2& w = load();
     clock.time.second = 48;

@@ -55,5 +55,16 @@ TEST(WindowPlacement, SecondScreenKeepsAPlaceBeyondThePrimary) {
     EXPECT_EQ(startPosition({-3000, 750, 300, 450}, kStart, kW, kH, two), (TwipsPoint{-3000, 750}));
 }
 
+TEST(WindowPlacement, AfterAScreenChangeTheWindowStaysReachable) {
+    ScreenLayout two = oneScreen();
+    two.screens.push_back({19200, 0, 19200, 15360});
+    // On the second screen: kept while it is there.
+    EXPECT_EQ(reachablePosition({25000, 750}, kW, kH, two), (TwipsPoint{25000, 750}));
+    // The second screen removed: back to the primary's corner.
+    EXPECT_EQ(reachablePosition({25000, 750}, kW, kH, oneScreen()), (TwipsPoint{0, 0}));
+    // Hanging partly over the edge of the remaining screen still counts as reachable.
+    EXPECT_EQ(reachablePosition({19000, 750}, kW, kH, oneScreen()), (TwipsPoint{19000, 750}));
+}
+
 } // namespace
 } // namespace vekta

@@ -15,6 +15,15 @@ public:
     TwipsPerPixel twipsPerPixel() const override { return factors; }
     PixelRect primaryScreen() const override { return all.front(); }
     std::vector<PixelRect> screens() const override { return all; }
+    void watchChanges(std::function<void()> changed) override { onChange = std::move(changed); }
+
+    // Replaces the screens and tells the watcher, as the window system would.
+    void change(std::vector<PixelRect> screens) {
+        all = std::move(screens);
+        if (onChange)
+            onChange();
+    }
+    std::function<void()> onChange;
 };
 
 } // namespace vekta::test
