@@ -4,7 +4,7 @@ BUILD ?= build
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 PREFIX ?= /usr/local
 
-.PHONY: all deps configure build run test bench clean install package install-autostart uninstall-autostart
+.PHONY: all deps configure build run test bench clean install package install-autostart uninstall-autostart sanitize fuzz
 
 all: build
 
@@ -22,6 +22,24 @@ run: build
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure --timeout 600
+	@$(MAKE) --no-print-directory sanitize
+
+# A simulated week of the clock's timers under AddressSanitizer,
+# UndefinedBehaviorSanitizer and LeakSanitizer, in a build folder of its own.
+SANITIZE_BUILD ?= build-sanitize
+SANITIZE_FLAGS = -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all
+sanitize: deps
+	@cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	    "-DCMAKE_CXX_FLAGS=$(SANITIZE_FLAGS)" "-DCMAKE_EXE_LINKER_FLAGS=$(SANITIZE_FLAGS)" >/dev/null
+	@cmake --build $(SANITIZE_BUILD) --target long_run_tests
+	@ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	    $(SANITIZE_BUILD)/tests/long_run/long_run_tests
+
+# `make fuzz [FUZZ_SECONDS=60]`: each libFuzzer fuzzer that long, built with clang.
+FUZZ_SECONDS ?= 60
+fuzz:
+	@scripts/install-fuzz-deps.sh
+	@fuzz/run-fuzzers.sh build-fuzz $(FUZZ_SECONDS)
 
 bench: build
 	@scripts/bench.sh $(BUILD)

@@ -1,5 +1,83 @@
 #!/usr/bin/env bash
-# Runs the benchmarks of the build folder given as $1.
+# The benchmarks (`make bench`): the clock's cost while nothing happens, side
+# by side with xclock and a minimal Qt clock, its timer ticks and its
+# latencies from input to picture. Prints one table and writes it to
+# BUILD/bench-report.txt; the raw figures and the callgrind profiles stay in
+# BUILD/bench-results.
+#
+#   bench.sh [BUILD]
+#
+# Settings from the environment:
+#   BENCH_SECONDS            steady window after start-up (default 60)
+#   BENCH_CALLGRIND_SECONDS  real-time window under callgrind (default 20)
+#   BENCH_SETTLE             wait after the first frame (default 5)
+#   BENCH_STARTS             starts per program for the first frame (default 5)
+#   BENCH_REPEATS            clicks, tray double clicks and alarms (default 5)
 set -euo pipefail
+
 build=${1:-build}
-"$build/bench/tick_bench" --benchmark_min_time=0.2
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+bench=$here/../bench
+export BENCH_SECONDS=${BENCH_SECONDS:-60}
+export BENCH_CALLGRIND_SECONDS=${BENCH_CALLGRIND_SECONDS:-20}
+export BENCH_SETTLE=${BENCH_SETTLE:-5}
+starts=${BENCH_STARTS:-5}
+repeats=${BENCH_REPEATS:-5}
+
+for tool in xclock valgrind callgrind_control callgrind_annotate Xvfb openbox trayer xdotool; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "bench: $tool is missing; run scripts/install-deps.sh" >&2
+        exit 1
+    fi
+done
+cmake --build "$build" --target vekta-dezez tick_bench widget_tick_bench minimal_qt_clock bench_probe
+
+res=$build/bench-results
+rm -rf "$res"
+mkdir -p "$res/callgrind"
+uptime >"$res/load_before"
+say() { printf 'bench: %s\n' "$*" >&2; }
+
+# Waits for every job started in the background and fails if one failed.
+wait_all() {
+    local pid failed=0
+    for pid in "$@"; do wait "$pid" || failed=1; done
+    return "$failed"
+}
+
+say "first frame, $starts starts of each program, one after the other"
+for p in clock minqt xclock; do
+    "$bench/desktop_bench.sh" "$build" first-frame "$p" "$starts" "$res/ff.$p"
+done
+
+say "steady window of ${BENCH_SECONDS} s, the three programs and an empty session at once"
+jobs_=()
+for p in clock minqt xclock idle; do
+    "$bench/desktop_bench.sh" "$build" steady "$p" "$res/steady.$p" &
+    jobs_+=("$!")
+    # Staggered, so that no two programs start at the same moment.
+    sleep 2
+done
+wait_all "${jobs_[@]}"
+
+say "instructions under callgrind over ${BENCH_CALLGRIND_SECONDS} s, the three programs at once"
+jobs_=()
+for p in clock minqt xclock; do
+    "$bench/desktop_bench.sh" "$build" callgrind "$p" "$res/cg.$p" "$res/callgrind" &
+    jobs_+=("$!")
+    sleep 2
+done
+wait_all "${jobs_[@]}"
+
+say "latencies from input to picture, $repeats of each"
+"$bench/desktop_bench.sh" "$build" latency "$repeats" "$res/latency"
+
+say "timer ticks (Google Benchmark)"
+gbflags=(--benchmark_min_time=0.2 --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+    --benchmark_out_format=json)
+"$build/bench/tick_bench" "${gbflags[@]}" "--benchmark_out=$res/gb_core.json" >"$res/gb_core.txt" 2>&1
+"$build/bench/widget_tick_bench" "${gbflags[@]}" "--benchmark_out=$res/gb_widget.json" >"$res/gb_widget.txt" 2>&1
+
+uptime >"$res/load_after"
+echo
+"$bench/report.sh" "$res" "$build/bench-report.txt"

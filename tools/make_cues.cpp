@@ -6,8 +6,10 @@
 //
 // Every sound starts and ends inside smooth raised-cosine envelopes, so no
 // click is heard. Each file also carries a stretch of silence before and after
-// the sound: the audio stack may swallow the first and last tens of
-// milliseconds of a freshly started stream, and then it swallows only silence.
+// the sound: PulseAudio was measured swallowing up to about 110 ms at the start
+// of a freshly started stream, and a player that stops its stream as soon as
+// it has handed over the last sample (QSoundEffect) loses up to about 200 ms at
+// the end. With these margins only silence is lost.
 
 #include <cmath>
 #include <cstdint>
@@ -66,10 +68,11 @@ void addBell(Signal& s, double start, double length, double freq, double amp) {
     const int count = toSamples(length);
     for (int i = 0; i < count; ++i) {
         const double t = static_cast<double>(i) / kSampleRate;
-        const double fundamental = std::exp(-t / 0.45) * std::sin(2.0 * std::numbers::pi * freq * t);
+        const double fundamental =
+            std::exp(-t / 0.45) * std::sin(2.0 * std::numbers::pi * freq * t);
         const double upper =
             0.25 * std::exp(-t / 0.12) * std::sin(2.0 * std::numbers::pi * 2.0 * freq * t);
-        s[first + i] += amp * envelope(t, length, 0.004, 0.3) * (fundamental + upper) / 1.25;
+        s[first + i] += amp * envelope(t, length, 0.006, 0.3) * (fundamental + upper) / 1.25;
     }
 }
 

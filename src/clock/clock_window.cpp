@@ -30,9 +30,13 @@ constexpr double kPanelInset = 50;
 constexpr double kSlotTop = 10;
 constexpr double kButtonSize = 450;
 
+// Precise timers started together stay on one 50 ms grid: the 100, 200 and
+// 800 ms ticks fall on the same wake-ups as the 50 ms one instead of each
+// waking the program on its own.
 QTimer* makeTimer(QObject* owner, int intervalMs) {
     auto* timer = new QTimer(owner);
     timer->setInterval(intervalMs);
+    timer->setTimerType(Qt::PreciseTimer);
     return timer;
 }
 
@@ -103,7 +107,7 @@ Form2::Form2(const Services& services, SharedState& shared, Form1& form1, QWidge
     connect(Timer2, &QTimer::timeout, this, &Form2::Timer2_Timer);
     connect(Timer3, &QTimer::timeout, this, &Form2::Timer3_Timer);
     connect(Timer4, &QTimer::timeout, this, &Form2::Timer4_Timer);
-    for (QTimer* timer : {Timer1, Timer2, Timer3, Timer4})
+    for (QTimer* timer : {Timer1, Timer2, Timer3})
         timer->start();
 }
 
@@ -189,7 +193,10 @@ void Form2::Timer1_Timer() {
         return;
     renderDigitRow(row_, DisplayMode, *text, float(kPanelWidth), glyphWidths_);
     applyDigitRow();
-    Picture1->setAccessibleName(QString::fromStdString(*text));
+    if (*text != shownText_) {
+        shownText_ = *text;
+        Picture1->setAccessibleName(QString::fromStdString(shownText_));
+    }
 }
 
 // Moves and re-pictures only the slots whose glyph or place changed, so an
@@ -282,6 +289,11 @@ void Form2::shutdown() {
     QCoreApplication::exit(0);
 }
 
+// The window rectangle follows every move and resize, so the hover tests
+// always see where the window is.
+void Form2::moveEvent(QMoveEvent*) { CalculateWindowPos(); }
+void Form2::resizeEvent(QResizeEvent*) { CalculateWindowPos(); }
+
 void Form2::closeEvent(QCloseEvent* event) {
     shutdown();
     event->accept();
@@ -346,8 +358,16 @@ void Form2::mouseReleaseEvent(QMouseEvent* event) {
 
 // ---- The round button -----------------------------------------------------
 
+// The hover timer can only ever put the button back to rest, so it runs only
+// while the button shows hover or pressed: at rest the program need not wake
+// 20 times a second to find nothing to do.
 void Form2::showButtonLook() {
     Picture2->setPicture(&Images::instance().lcBut(static_cast<int>(hover_.look())));
+    const bool atRest = hover_.look() == ButtonLook::Normal;
+    if (atRest && Timer4->isActive())
+        Timer4->stop();
+    else if (!atRest && !Timer4->isActive())
+        Timer4->start();
 }
 
 void Form2::buttonPressed(QMouseEvent*) {
@@ -366,7 +386,8 @@ void Form2::buttonReleased(QMouseEvent* event) {
 }
 
 void Form2::buttonMoved(QMouseEvent*) {
-    hover_.moveOverButton(MouseCursor.X(), MouseCursor.Y(), windowRect_);
+    const PixelPoint cursor = MouseCursor.Position();
+    hover_.moveOverButton(cursor.x, cursor.y, windowRect_);
     showButtonLook();
 }
 
@@ -379,7 +400,8 @@ void Form2::Timer4_Timer() {
     // A fresh cursor object on every tick costs nothing: it makes no call.
     MouseCursor = cCursor(services_.pointer, services_.screens);
     CalculateWindowPos();
-    hover_.tick(MouseCursor.X(), MouseCursor.Y(), windowRect_);
+    const PixelPoint cursor = MouseCursor.Position();
+    hover_.tick(cursor.x, cursor.y, windowRect_);
     showButtonLook();
 }
 
@@ -415,7 +437,8 @@ void Form2::Timer3_Timer() {
         return;
     const std::string ssaver = settings_.read(Setting::SSaver);
     const std::string ssaverTime = settings_.read(Setting::SSaverTime);
-    if (!idle_.tick({ssaver, ssaverTime, MouseCursor.X(), MouseCursor.Y(), shared_.StandbyActive}))
+    const PixelPoint cursor = MouseCursor.Position();
+    if (!idle_.tick({ssaver, ssaverTime, cursor.x, cursor.y, shared_.StandbyActive}))
         return;
     cues_.PlayStandbyCue();
     shared_.StandbyActive = true;

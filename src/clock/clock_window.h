@@ -99,6 +99,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -137,6 +139,7 @@ private:
     IdleWatcher idle_;
     DigitRowState row_ = initialDigitRow();
     DigitRowState shownRow_{};
+    std::string shownText_;
     GlyphWidths glyphWidths_{};
     bool shutDown_ = false;
 };

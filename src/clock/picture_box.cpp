@@ -7,11 +7,8 @@
 namespace vekta {
 
 PictureBox::PictureBox(QWidget* parent) : QWidget(parent) {
+    // paintEvent covers every pixel itself.
     setAttribute(Qt::WA_OpaquePaintEvent);
-    QPalette black = palette();
-    black.setColor(QPalette::Window, Qt::black);
-    setPalette(black);
-    setAutoFillBackground(true);
 }
 
 void PictureBox::setPicture(const QPixmap* picture) {

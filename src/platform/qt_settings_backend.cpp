@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QStringList>
 
 #include <cstdio>
@@ -31,8 +32,21 @@ std::unique_ptr<QSettings> openStore() {
 
 QtSettingsBackend::QtSettingsBackend(int resyncIntervalMs)
     : settings_(openStore()), resyncIntervalMs_(resyncIntervalMs) {
+    // A store killed in the middle of a write can leave its lock file behind,
+    // even empty, and QSettings would then wait until it is 30 s old. A lock
+    // that a live process holds stays: its holder keeps a native lock on it.
+    QLockFile(settings_->fileName() + QStringLiteral(".lock")).removeStaleLockFile();
     keepUnreadableFileAside();
+    stamp_ = fileStamp();
     sinceSync_.start();
+}
+
+QString QtSettingsBackend::fileStamp() const {
+    const QFileInfo info(settings_->fileName());
+    if (!info.exists())
+        return {};
+    return QString::number(info.size()) + QLatin1Char('@') +
+           QString::number(info.lastModified().toMSecsSinceEpoch());
 }
 
 void QtSettingsBackend::keepUnreadableFileAside() {
@@ -50,8 +64,13 @@ void QtSettingsBackend::keepUnreadableFileAside() {
     }
     if (readable)
         return;
-    const QString aside = path + QStringLiteral(".unreadable-") +
-                          QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString stamped = path + QStringLiteral(".unreadable-") +
+                            QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    // A file kept aside in the same second has the name already: a number
+    // follows, since the rename would not replace it.
+    QString aside = stamped;
+    for (int n = 2; QFileInfo::exists(aside); ++n)
+        aside = stamped + QStringLiteral("-%1").arg(n);
     if (QFile::rename(path, aside)) {
         keptAside_ = aside;
         std::fprintf(stderr,
@@ -67,23 +86,38 @@ void QtSettingsBackend::keepUnreadableFileAside() {
 void QtSettingsBackend::resyncIfDue() const {
     if (sinceSync_.elapsed() < resyncIntervalMs_)
         return;
-    // Without pending writes this only looks at the file and reads it again
-    // when it changed.
-    settings_->sync();
     sinceSync_.restart();
+    const QString stamp = fileStamp();
+    if (stamp == stamp_)
+        return;
+    stamp_ = stamp;
+    settings_->sync();
+    cache_.clear();
 }
 
 std::optional<std::string> QtSettingsBackend::read(std::string_view section,
                                                    std::string_view key) const {
+    // The watchers read four values several times a second: they come from
+    // memory, and the file is only looked at again once per resync interval.
     resyncIfDue();
+    std::string path;
+    path.reserve(section.size() + key.size() + 1);
+    path.append(section).append(1, '/').append(key);
+    if (const auto cached = cache_.find(path); cached != cache_.end())
+        return cached->second;
+
+    std::optional<std::string> text;
     const QVariant value = settings_->value(keyPath(section, key));
-    if (!value.isValid())
-        return std::nullopt;
-    // A value edited by hand as 1,5 comes back as a list; every value is one
-    // text, so the list is joined back to what stood in the file.
-    if (value.userType() == QMetaType::QStringList)
-        return value.toStringList().join(QLatin1Char(',')).toStdString();
-    return value.toString().toStdString();
+    if (value.isValid()) {
+        // A value edited by hand as 1,5 comes back as a list; every value is
+        // one text, so the list is joined back to what stood in the file.
+        if (value.userType() == QMetaType::QStringList)
+            text = value.toStringList().join(QLatin1Char(',')).toStdString();
+        else
+            text = value.toString().toStdString();
+    }
+    cache_.emplace(std::move(path), text);
+    return text;
 }
 
 bool QtSettingsBackend::write(std::string_view section, std::string_view key,
@@ -91,7 +125,11 @@ bool QtSettingsBackend::write(std::string_view section, std::string_view key,
     settings_->setValue(keyPath(section, key),
                        QString::fromUtf8(value.data(), qsizetype(value.size())));
     settings_->sync();
+    stamp_ = fileStamp();
     sinceSync_.restart();
+    // What was entered counts for the running program even when the file
+    // could not take it.
+    cache_[std::string(section).append(1, '/').append(key)] = std::string(value);
     return settings_->status() == QSettings::NoError;
 }
 

@@ -6,6 +6,8 @@
 #include <QSettings>
 
 #include <memory>
+#include <string>
+#include <unordered_map>
 
 namespace vekta {
 
@@ -33,11 +35,16 @@ public:
 private:
     void keepUnreadableFileAside();
     void resyncIfDue() const;
+    // Size and modification time of the file, to notice an edit by hand.
+    QString fileStamp() const;
 
     std::unique_ptr<QSettings> settings_;
     mutable QElapsedTimer sinceSync_;
     int resyncIntervalMs_;
     QString keptAside_;
+    // The values read so far, by "section/key"; emptied when the file changed.
+    mutable std::unordered_map<std::string, std::optional<std::string>> cache_;
+    mutable QString stamp_;
 };
 
 } // namespace vekta

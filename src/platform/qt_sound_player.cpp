@@ -7,8 +7,8 @@
 #include <QFile>
 #include <QMediaDevices>
 #include <QTimer>
-#include <QtGlobal>
 #include <QWaveDecoder>
+#include <QtGlobal>
 
 #include <cstdio>
 
@@ -23,32 +23,51 @@ constexpr int kBufferMs = 150;
 
 // How long a sink stays open after it has handed over its last sample, so
 // that the audio server plays out what it still holds. Stopping the sink at
-// once would drop that tail, a good part of a short sound.
-constexpr int kPlayOutMs = 1000;
+// once would drop that tail, a good part of a short sound. A freshly started
+// PulseAudio server was seen holding more than 1.5 s.
+constexpr int kPlayOutMs = 3000;
 
 } // namespace
+
+WaveFile readWaveFile(const QString& path) {
+    WaveFile wave;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return wave;
+    if (file.size() > WaveFile::kMaxBytes) {
+        wave.status = WaveFile::TooLarge;
+        return wave;
+    }
+    wave.status = WaveFile::NotPlayable;
+    QWaveDecoder decoder(&file);
+    if (!decoder.open(QIODevice::ReadOnly) || !decoder.audioFormat().isValid())
+        return wave;
+    wave.samples = decoder.readAll();
+    if (wave.samples.isEmpty())
+        return wave;
+    wave.format = decoder.audioFormat();
+    wave.status = WaveFile::Playable;
+    return wave;
+}
 
 QtSoundPlayer::QtSoundPlayer(QObject* parent) : QObject(parent) {}
 
 QtSoundPlayer::~QtSoundPlayer() = default;
 
 void QtSoundPlayer::play(const std::string& path) {
-    // The file is looked up anew on every call; one that cannot be opened
-    // for reading (missing, a folder, no access) means silence.
-    QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::ReadOnly))
+    // The file is looked up anew on every call.
+    const WaveFile wave = readWaveFile(QString::fromStdString(path));
+    switch (wave.status) {
+    case WaveFile::Missing:
         return;
-    if (file.size() > kMaxFileBytes) {
+    case WaveFile::TooLarge:
         warnOnce(warnedTooLarge_, "sound file larger than 16 MB, not played");
         return;
-    }
-    QWaveDecoder wave(&file);
-    const bool decoded = wave.open(QIODevice::ReadOnly) && wave.audioFormat().isValid();
-    const QByteArray samples = decoded ? wave.readAll() : QByteArray();
-    if (samples.isEmpty()) {
-        // Not a wave sound we can play: the system's alert sound instead.
+    case WaveFile::NotPlayable:
         QApplication::beep();
         return;
+    case WaveFile::Playable:
+        break;
     }
     if (!audioOutputPresent()) {
         warnOnce(warnedNoOutput_, "no audio output, sounds are silent");
@@ -60,10 +79,10 @@ void QtSoundPlayer::play(const std::string& path) {
         current_->stop();
         current_->deleteLater();
     }
-    auto* sink = new QAudioSink(QMediaDevices::defaultAudioOutput(), wave.audioFormat(), this);
-    sink->setBufferSize(wave.audioFormat().bytesForDuration(kBufferMs * 1000));
+    auto* sink = new QAudioSink(QMediaDevices::defaultAudioOutput(), wave.format, this);
+    sink->setBufferSize(wave.format.bytesForDuration(kBufferMs * 1000));
     auto* source = new QBuffer(sink);
-    source->setData(samples);
+    source->setData(wave.samples);
     source->open(QIODevice::ReadOnly);
     connect(sink, &QAudioSink::stateChanged, sink, [sink, source](QAudio::State state) {
         if (state == QAudio::IdleState && source->atEnd()) {
@@ -85,8 +104,8 @@ bool QtSoundPlayer::audioOutputPresent() {
         // Without one, Qt says so on stderr in its own words; those are held
         // back here so that the user reads one line of ours instead.
         probed_ = true;
-        const QtMessageHandler previous = qInstallMessageHandler(
-            [](QtMsgType, const QMessageLogContext&, const QString&) {});
+        const QtMessageHandler previous =
+            qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
         const bool present = !QMediaDevices::audioOutputs().isEmpty();
         qInstallMessageHandler(previous);
         return present;

@@ -6,8 +6,12 @@ namespace vekta {
 
 ClockReading SystemLocalClock::read() const {
     const std::time_t seconds = std::time(nullptr);
-    // Follows a change of the time zone while the program runs.
-    tzset();
+    // Follows a change of the time zone while the program runs; looking at
+    // the zone once per second is enough for a clock that shows seconds.
+    if (seconds != lastZoneCheck_) {
+        tzset();
+        lastZoneCheck_ = seconds;
+    }
     std::tm local{};
     localtime_r(&seconds, &local);
     return {{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,

@@ -10,6 +10,9 @@ class SystemLocalClock : public LocalClock {
 public:
     ClockReading read() const override;
     std::string longTimeText(const LocalDateTime& t) const override;
+
+private:
+    mutable long long lastZoneCheck_ = -1;
 };
 
 } // namespace vekta

@@ -1,5 +1,7 @@
 #include "platform/x11_pointer.h"
 
+#include "platform/x11_motion_watch.h"
+
 #include <QCursor>
 #include <QGuiApplication>
 #include <QPoint>
@@ -41,6 +43,8 @@ double devicePixelRatio() {
 
 } // namespace
 
+X11Pointer::X11Pointer() : motion_(std::make_unique<X11MotionWatch>()) {}
+
 X11Pointer::~X11Pointer() {
     removeBarriers();
     if (blankCursorSet_ && qGuiApp)
@@ -50,11 +54,17 @@ X11Pointer::~X11Pointer() {
 std::optional<PixelPoint> X11Pointer::position() const {
     if (!qGuiApp)
         return std::nullopt;
+    const bool moved = motion_->takeMoved();
+    if (motion_->active() && !moved && last_ && lastAge_.isValid() && lastAge_.elapsed() < 1000)
+        return last_;
     const QPoint p = QCursor::pos();
-    return PixelPoint{p.x(), p.y()};
+    last_ = PixelPoint{p.x(), p.y()};
+    lastAge_.start();
+    return last_;
 }
 
 void X11Pointer::setPosition(PixelPoint p) {
+    last_.reset();
     if (qGuiApp)
         QCursor::setPos(p.x, p.y);
 }

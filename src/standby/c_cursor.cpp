@@ -44,6 +44,8 @@ std::int32_t cCursor::Y() const {
     return pointer_->position().value_or(PixelPoint{}).y;
 }
 
+PixelPoint cCursor::Position() const { return pointer_->position().value_or(PixelPoint{}); }
+
 void cCursor::setX(std::int32_t x) {
     pointer_->setPosition({x, Y()});
 }

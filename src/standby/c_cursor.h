@@ -39,6 +39,8 @@ public:
     // The pointer's position in screen pixels; 0 when the system cannot tell.
     std::int32_t X() const;
     std::int32_t Y() const;
+    // Both coordinates from one reading of the pointer.
+    PixelPoint Position() const;
     // Move the pointer along one axis; the other coordinate stays.
     void setX(std::int32_t x);
     void setY(std::int32_t y);

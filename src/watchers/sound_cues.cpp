@@ -9,11 +9,17 @@ namespace vekta {
 SoundCues::SoundCues(SoundPlayer& player, std::string programFolder)
     : player_(player), folder_(std::move(programFolder)) {}
 
-void SoundCues::PlayAlarmCue() { playFile("1.wav"); }
+void SoundCues::PlayAlarmCue() {
+    playFile("1.wav");
+}
 
-void SoundCues::PlayStandbyCue() { playFile("13.wav"); }
+void SoundCues::PlayStandbyCue() {
+    playFile("13.wav");
+}
 
-void SoundCues::PlayModeCue() { playFile("2.wav"); }
+void SoundCues::PlayModeCue() {
+    playFile("2.wav");
+}
 
 void SoundCues::playFile(const char* name) {
     // Without a known folder the name would point at the file-system root

@@ -79,6 +79,19 @@ std::optional<int> xwininfoField(const QString& report, const QString& label) {
     return match.captured(1).toInt();
 }
 
+// The absolute geometry in xwininfo's report. xwininfo also prints a
+// relative position, 0 for a window the window manager has reparented: only
+// the absolute one is the place on screen.
+QRect geometryFromReport(const QString& report) {
+    const auto x = xwininfoField(report, QStringLiteral("Absolute upper-left X"));
+    const auto y = xwininfoField(report, QStringLiteral("Absolute upper-left Y"));
+    const auto w = xwininfoField(report, QStringLiteral("Width"));
+    const auto h = xwininfoField(report, QStringLiteral("Height"));
+    if (!x || !y || !w || !h)
+        return {};
+    return QRect(*x, *y, *w, *h);
+}
+
 QString hexId(WindowId window) {
     return QStringLiteral("0x%1").arg(window, 0, 16);
 }
@@ -123,26 +136,52 @@ SettingsValues readSettingsFile(const QString& path) {
     return values;
 }
 
-std::optional<WindowId> findWindow(qint64 pid, const QString& title, Millis deadline,
-                                   const std::function<bool()>& stillRunning) {
+bool waitUntil(const std::function<bool()>& condition, Millis deadline) {
     QElapsedTimer clock;
     clock.start();
     while (true) {
-        // Without --sync: xdotool's own wait has no deadline. --all, because
-        // by default a window with an empty title (the tray icon's) matches
-        // any --name. An empty answer comes with exit code 1.
-        const auto found = xdotool({QStringLiteral("search"), QStringLiteral("--all"),
-                                    QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                                    QString::number(pid), QStringLiteral("--name"), title});
-        const auto first = found.out.trimmed().split('\n').value(0);
-        bool ok = false;
-        const WindowId id = first.toULongLong(&ok);
-        if (found.ok() && ok && id != 0)
-            return id;
-        if (clock.elapsed() >= deadline.count() || (stillRunning && !stillRunning()))
-            return std::nullopt;
+        if (condition())
+            return true;
+        if (clock.elapsed() >= deadline.count())
+            return false;
         QThread::msleep(kPollInterval.count());
     }
+}
+
+std::vector<WindowId> findWindows(qint64 pid, const QString& title) {
+    // Without --sync: xdotool's own wait has no deadline. An empty answer
+    // comes with exit code 1.
+    const auto found = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                QStringLiteral("--pid"), QString::number(pid)});
+    const QRegularExpression match(title);
+    std::vector<WindowId> windows;
+    for (const QByteArray& line : found.out.split('\n')) {
+        bool ok = false;
+        const WindowId id = line.trimmed().toULongLong(&ok);
+        if (!ok || id == 0)
+            continue;
+        const auto name = xdotool({QStringLiteral("getwindowname"), QString::number(id)});
+        QByteArray text = name.out;
+        if (text.endsWith('\n'))
+            text.chop(1);
+        if (name.ok() && match.match(QString::fromUtf8(text)).hasMatch())
+            windows.push_back(id);
+    }
+    return windows;
+}
+
+std::optional<WindowId> findWindow(qint64 pid, const QString& title, Millis deadline,
+                                   const std::function<bool()>& stillRunning) {
+    std::optional<WindowId> window;
+    waitUntil(
+        [&] {
+            const auto windows = findWindows(pid, title);
+            if (!windows.empty())
+                window = windows.front();
+            return window || (stillRunning && !stillRunning());
+        },
+        deadline);
+    return window;
 }
 
 QRect windowGeometry(WindowId window) {
@@ -150,16 +189,7 @@ QRect windowGeometry(WindowId window) {
         runCommand(QStringLiteral("xwininfo"), {QStringLiteral("-id"), hexId(window)});
     if (!info.ok())
         return {};
-    const QString report = QString::fromLocal8Bit(info.out);
-    // xwininfo also prints a relative position, 0 for a window the window
-    // manager has reparented: only the absolute one is the place on screen.
-    const auto x = xwininfoField(report, QStringLiteral("Absolute upper-left X"));
-    const auto y = xwininfoField(report, QStringLiteral("Absolute upper-left Y"));
-    const auto w = xwininfoField(report, QStringLiteral("Width"));
-    const auto h = xwininfoField(report, QStringLiteral("Height"));
-    if (!x || !y || !w || !h)
-        return {};
-    return QRect(*x, *y, *w, *h);
+    return geometryFromReport(QString::fromLocal8Bit(info.out));
 }
 
 QString windowProperty(WindowId window, const QString& property) {
@@ -167,6 +197,47 @@ QString windowProperty(WindowId window, const QString& property) {
     if (!property.isEmpty())
         arguments << property;
     return QString::fromLocal8Bit(runCommand(QStringLiteral("xprop"), arguments).out);
+}
+
+WindowId focusedWindow() {
+    const auto focus = xdotool({QStringLiteral("getwindowfocus")});
+    return focus.ok() ? focus.out.trimmed().toULongLong() : 0;
+}
+
+std::vector<Window> popupWindows(qint64 pid) {
+    const auto found = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                QStringLiteral("--pid"), QString::number(pid)});
+    std::vector<Window> popups;
+    for (const QByteArray& line : found.out.split('\n')) {
+        bool ok = false;
+        const WindowId id = line.trimmed().toULongLong(&ok);
+        if (!ok || id == 0)
+            continue;
+        const auto info =
+            runCommand(QStringLiteral("xwininfo"), {QStringLiteral("-id"), hexId(id)});
+        if (!info.ok() || !info.out.contains("Override Redirect State: yes"))
+            continue;
+        const QRect geometry = windowGeometry(id);
+        if (geometry.height() > 30)
+            popups.push_back({id, geometry});
+    }
+    return popups;
+}
+
+CommandResult dragPointer(QPoint from, QPoint to, int steps) {
+    QStringList arguments{QStringLiteral("mousemove"), QString::number(from.x()),
+                          QString::number(from.y()), QStringLiteral("mousedown"),
+                          QStringLiteral("1")};
+    // A short pause between the moves makes each one an event of its own.
+    for (int i = 1; i <= steps; ++i) {
+        const QPoint p = from + (to - from) * i / steps;
+        arguments << QStringLiteral("sleep") << QStringLiteral("0.03")
+                  << QStringLiteral("mousemove") << QString::number(p.x())
+                  << QString::number(p.y());
+    }
+    arguments << QStringLiteral("sleep") << QStringLiteral("0.03") << QStringLiteral("mouseup")
+              << QStringLiteral("1");
+    return xdotool(arguments);
 }
 
 QImage screenshot() {
@@ -206,6 +277,39 @@ bool areaLacks(const QImage& image, const QRect& area, QRgb rgb) {
             if ((image.pixel(x, y) & 0xFFFFFF) == (rgb & 0xFFFFFF))
                 return false;
     return true;
+}
+
+int countPixels(const QImage& image, const QRect& area, std::initializer_list<QRgb> colours) {
+    const QRect clipped = area & image.rect();
+    int count = 0;
+    for (int y = clipped.top(); y <= clipped.bottom(); ++y)
+        for (int x = clipped.left(); x <= clipped.right(); ++x) {
+            const QRgb pixel = image.pixel(x, y) & 0xFFFFFF;
+            for (QRgb c : colours)
+                if (pixel == (c & 0xFFFFFF)) {
+                    ++count;
+                    break;
+                }
+        }
+    return count;
+}
+
+QString keepScreenshot(const QImage& shot, const QString& name, const QRect& area) {
+    const QString folder = QStringLiteral("desktop-shots");
+    if (shot.isNull() || !QDir().mkpath(folder))
+        return {};
+    const QString file =
+        QFileInfo(QStringLiteral("%1/%2.png").arg(folder, name)).absoluteFilePath();
+    const QImage part = area.isNull() ? shot : shot.copy(area);
+    return part.save(file) ? file : QString();
+}
+
+QRect trayPanelGeometry() {
+    const auto info =
+        runCommand(QStringLiteral("xwininfo"), {QStringLiteral("-name"), QStringLiteral("panel")});
+    if (!info.ok())
+        return {};
+    return geometryFromReport(QString::fromLocal8Bit(info.out));
 }
 
 std::optional<Window> findTrayIcon(const QString& wmClass, Millis deadline) {
@@ -258,6 +362,12 @@ SinkRecording::SinkRecording(int seconds) : m_seconds(seconds) {
 
 SinkRecording::~SinkRecording() {
     endGroup(m_recorder);
+}
+
+bool SinkRecording::waitUntilRecording(Millis deadline) {
+    const QString raw = m_dir.filePath(QStringLiteral("rec.raw"));
+    const auto started = [&] { return QFileInfo(raw).size() > 0; };
+    return waitUntil(started, deadline);
 }
 
 std::optional<double> SinkRecording::rms() {
@@ -387,6 +497,11 @@ ClockProcess& DesktopTest::startClock(const LaunchOptions& options) {
 QImage DesktopTest::grab() {
     m_lastShot = screenshot();
     EXPECT_FALSE(m_lastShot.isNull()) << "import -window root failed";
+    return m_lastShot;
+}
+
+QImage DesktopTest::grabWhen(const std::function<bool(const QImage&)>& ready, Millis deadline) {
+    m_lastShot = screenshotWhen(ready, deadline);
     return m_lastShot;
 }
 

@@ -19,10 +19,12 @@
 
 #include <chrono>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <vector>
 
 // Readable values in test failure messages.
 inline void PrintTo(const QString& text, std::ostream* os) {
@@ -77,8 +79,15 @@ struct Window {
     QRect geometry; // absolute, in screen pixels
 };
 
-// The first viewable window of process `pid` whose title matches the regular
-// expression `title`, polled until the deadline. Gives up early when
+// Polls `condition` every 50 ms until it holds or the deadline passes.
+// True when it held.
+bool waitUntil(const std::function<bool()>& condition, Millis deadline);
+
+// Every viewable window of process `pid` whose title matches the regular
+// expression `title`, now. The match is case-sensitive (xdotool's own match
+// ignores case, so "VEKTA-Dezez" would also find the tray icon's "vekta-dezez").
+std::vector<WindowId> findWindows(qint64 pid, const QString& title);
+// The first such window, polled until the deadline. Gives up early when
 // `stillRunning` turns false.
 std::optional<WindowId> findWindow(qint64 pid, const QString& title, Millis deadline,
                                    const std::function<bool()>& stillRunning = {});
@@ -86,6 +95,17 @@ std::optional<WindowId> findWindow(qint64 pid, const QString& title, Millis dead
 QRect windowGeometry(WindowId window);
 // xprop's text for one property of a window, or for all of them when empty.
 QString windowProperty(WindowId window, const QString& property = {});
+// The window that has the keyboard focus; 0 when none or unknown.
+WindowId focusedWindow();
+
+// The pop-up menus of process `pid` that are open now: viewable
+// override-redirect windows taller than 30 px (the tray icon, which is
+// override-redirect too, is 22 px high). A menu and its open submenu are two.
+std::vector<Window> popupWindows(qint64 pid);
+
+// Presses the left button at `from`, moves the pointer to `to` in `steps`
+// equal moves and releases the button there, as one xdotool command.
+CommandResult dragPointer(QPoint from, QPoint to, int steps = 6);
 
 // The whole screen. A null image when the grab failed.
 QImage screenshot();
@@ -98,11 +118,22 @@ QImage screenshotWhen(const std::function<bool(const QImage&)>& ready, Millis de
 bool samePixels(const QImage& a, const QImage& b);
 // True when no pixel of `area` (clipped to the image) has the colour `rgb`.
 bool areaLacks(const QImage& image, const QRect& area, QRgb rgb);
+// How many pixels of `area` (clipped to the image) have one of the colours
+// (alpha aside).
+int countPixels(const QImage& image, const QRect& area, std::initializer_list<QRgb> colours);
+
+// Saves a screenshot, or the part `area` of it, as desktop-shots/<name>.png
+// in the working directory (the build folder under ctest), for a person to
+// look at. Returns the file's path; empty when it could not be written.
+QString keepScreenshot(const QImage& shot, const QString& name, const QRect& area = {});
 
 // The program's icon in the notification area: a window of the program's
 // WM_CLASS inside trayer's panel, polled until the deadline. Only the panel's
 // subtree is searched, because the clock window has the same WM_CLASS.
 std::optional<Window> findTrayIcon(const QString& wmClass, Millis deadline);
+// trayer's panel on the screen; empty when there is none. Its width follows
+// the icons it holds.
+QRect trayPanelGeometry();
 
 // Records the null sink's monitor while the test goes on; rms() waits for
 // the end of the recording and returns the RMS amplitude sox measures over
@@ -115,6 +146,10 @@ class SinkRecording {
     SinkRecording(const SinkRecording&) = delete;
     SinkRecording& operator=(const SinkRecording&) = delete;
 
+    // Waits until the first data of the monitor has arrived: from then on
+    // the recording runs, and sound played now falls inside it. Connecting
+    // to the server can take a second or two.
+    bool waitUntilRecording(Millis deadline = 10s);
     // Empty when the recording or the measurement failed.
     std::optional<double> rms();
 
@@ -183,6 +218,9 @@ class DesktopTest : public ::testing::Test {
 
     // A screenshot, kept for the failure report.
     QImage grab();
+    // Screenshots until `ready` accepts one; the last one is kept for the
+    // failure report and returned either way (check it with `ready` again).
+    QImage grabWhen(const std::function<bool(const QImage&)>& ready, Millis deadline);
     // The first screenshot in which `area` shows no pixel of the root's white,
     // i.e. the window there has painted itself; null after the deadline.
     QImage grabWhenPainted(const QRect& area, Millis deadline = 5s);

@@ -345,5 +345,129 @@ TEST(AlarmWatcher, ATimeZoneChangeActsLikeTheChangeOfSummerTime) {
     EXPECT_EQ(west.rings, (Rings{"29.11.2010 07:05:00 open", "30.11.2010 07:05:00 open"}));
 }
 
+TEST(AlarmWatcher, AfterAChangeOfTimeZoneTheAlarmFollowsTheNewZonesWallClock) {
+    // The zone changes from one offset to the other while the clock runs.
+    const struct {
+        const char* rule;
+        const char* alarm;
+        std::int64_t start; // local, in the first zone
+        int fromHours, toHours;
+        int changeAfter, runFor; // seconds
+        Rings rings;
+    } cases[] = {
+        {"east, landing before the alarm", "07:05:00", serial(2010, 11, 29, 5, 0, 0), 1, 2, 60,
+         3 * kHour, {"29.11.2010 07:05:00 open"}},
+        {"west, before the alarm", "07:05:00", serial(2010, 11, 29, 6, 30, 0), 1, 0, 60, 2 * kHour,
+         {"29.11.2010 07:05:00 open"}},
+        {"east over midnight, skipping the alarm", "00:10:00", serial(2010, 11, 29, 23, 50, 0), 1,
+         3, 60, 30 * 60, {"30.11.2010 01:51:00 open"}},
+        {"west back over midnight after the alarm", "00:10:00", serial(2010, 11, 30, 0, 5, 0), 3, 1,
+         10 * 60, 3 * kHour, {"30.11.2010 00:10:00 open"}},
+    };
+    for (const auto& c : cases) {
+        AlarmRun run(c.alarm);
+        const std::int64_t from = c.fromHours * kHour;
+        const std::int64_t to = c.toHours * kHour;
+        run.offsetAt = [from](std::int64_t) { return from; };
+        run.startAt(c.start);
+        const std::int64_t change = run.utcMs / 1000 + c.changeAfter;
+        run.offsetAt = [=](std::int64_t utc) { return utc < change ? from : to; };
+        run.run(c.runFor);
+        EXPECT_EQ(run.rings, c.rings) << c.rule;
+    }
+}
+
+TEST(AlarmWatcher, AfterASuspendOnlyTheLatestOccurrencePassedAtMostAMinuteAgoRings) {
+    // The machine sleeps from `sleep` to `wake` (local times) and then ticks on.
+    const struct {
+        const char* rule;
+        const char* alarm;
+        std::int64_t start, sleep, wake;
+        int runFor; // seconds after waking
+        Rings rings;
+    } cases[] = {
+        {"two days, woken 30 s after the alarm", "07:05:00", serial(2010, 11, 29, 5, 0, 0),
+         serial(2010, 11, 29, 5, 0, 10), serial(2010, 12, 1, 7, 5, 30), 24 * kHour,
+         {"01.12.2010 07:05:30 open", "02.12.2010 07:05:00 open"}},
+        {"over midnight, woken 50 s after the alarm", "00:00:20", serial(2010, 11, 29, 23, 50, 0),
+         serial(2010, 11, 29, 23, 55, 0), serial(2010, 11, 30, 0, 1, 10), 10 * 60,
+         {"30.11.2010 00:01:10 open"}},
+        {"over midnight, woken 61 s after the alarm", "00:00:20", serial(2010, 11, 29, 23, 50, 0),
+         serial(2010, 11, 29, 23, 55, 0), serial(2010, 11, 30, 0, 1, 21), 24 * kHour,
+         {"01.12.2010 00:00:20 open"}},
+        {"over the new year, woken before the alarm", "00:00:20", serial(2026, 12, 31, 23, 0, 0),
+         serial(2026, 12, 31, 23, 30, 0), serial(2027, 1, 1, 0, 0, 5), 10 * 60,
+         {"01.01.2027 00:00:20 open"}},
+    };
+    for (const auto& c : cases) {
+        AlarmRun run(c.alarm);
+        run.startAt(c.start);
+        run.run(c.sleep - c.start);
+        run.utcMs += (c.wake - c.sleep) * 1000;
+        run.run(c.runFor);
+        EXPECT_EQ(run.rings, c.rings) << c.rule;
+    }
+}
+
+// The digit row's readings come from the same local clock as the alarm. The
+// window redraws every 800 ms, so after midnight, the new year, a change of
+// zone or a suspend the date and stardate texts are the new ones within a
+// second.
+TEST(ClockJumps, DateAndStardateTextsChangeOnTheFirstRedrawAfterTheLocalClock) {
+    const struct {
+        const char* rule;
+        std::int64_t start; // local, in the first zone
+        int fromHours, toHours;
+        int changeAfter;      // seconds until the zone changes or the suspend ends
+        int suspendedSeconds; // real time slept at that moment
+        std::vector<std::string> dates, stardates;
+    } cases[] = {
+        {"midnight", serial(2010, 11, 29, 23, 59, 58), 1, 1, 2, 0,
+         {"29.11.2010", "30.11.2010"}, {"01129.2359", "01130.0000"}},
+        {"new year", serial(2026, 12, 31, 23, 59, 59), 1, 1, 1, 0,
+         {"31.12.2026", "01.01.2027"}, {"61231.2359", "70101.0000"}},
+        {"zone east over the new year", serial(2026, 12, 31, 23, 30, 0), 1, 3, 60, 0,
+         {"31.12.2026", "01.01.2027"}, {"61231.2330", "70101.0131"}},
+        {"zone west back over midnight", serial(2010, 11, 30, 0, 0, 30), 1, 0, 10, 0,
+         {"30.11.2010", "29.11.2010"}, {"01130.0000", "01129.2300"}},
+        {"suspended over the new year", serial(2026, 12, 31, 22, 0, 0), 1, 1, 30, 2 * 3600,
+         {"31.12.2026", "01.01.2027"}, {"61231.2200", "70101.0000"}},
+    };
+    for (const auto& c : cases) {
+        AlarmRun run("12:00:00", "0");
+        const std::int64_t from = c.fromHours * kHour;
+        const std::int64_t to = c.toHours * kHour;
+        run.offsetAt = [from](std::int64_t) { return from; };
+        run.startAt(c.start);
+        const std::int64_t change = run.utcMs / 1000 + c.changeAfter;
+        run.offsetAt = [=](std::int64_t utc) { return utc < change ? from : to; };
+
+        std::vector<std::string> dates, stardates;
+        std::int64_t firstNewMs = -1; // real time of the first redraw with the new texts
+        for (std::int64_t t = 0; t < (c.changeAfter + 3) * 1000; t += 200) {
+            if (t == c.changeAfter * 1000)
+                run.utcMs += c.suspendedSeconds * 1000;
+            run.tick();
+            if (t % 800 == 0) {
+                const LocalDateTime now = run.clock.now();
+                const std::string date = *ReadingText(kModeDate, run.clock, now);
+                const std::string stardate = *ReadingText(kModeStardate, run.clock, now);
+                if (dates.empty() || dates.back() != date)
+                    dates.push_back(date);
+                if (stardates.empty() || stardates.back() != stardate) {
+                    stardates.push_back(stardate);
+                    if (stardates.size() == 2)
+                        firstNewMs = t;
+                }
+            }
+            run.utcMs += 200;
+        }
+        EXPECT_EQ(dates, c.dates) << c.rule;
+        EXPECT_EQ(stardates, c.stardates) << c.rule;
+        EXPECT_GE(firstNewMs, c.changeAfter * 1000) << c.rule;
+        EXPECT_LT(firstNewMs, c.changeAfter * 1000 + 1000) << c.rule;
+    }
+}
+
 } // namespace
 } // namespace vekta

@@ -2,14 +2,16 @@
 // check and the no-audio-server check.
 //   play_cue [--interval MS] [--linger MS] FILE...
 // Plays the files one after the other, MS milliseconds apart (default 3000),
-// and quits --linger milliseconds after the last play (default 3000). Before
-// each play it prints "play FILE SECONDS" with the wall-clock time, so a
-// recording can be lined up with the calls.
+// and quits --linger milliseconds after the last play (default 3000). After
+// each play it prints "play FILE SECONDS returned after MS ms": the
+// wall-clock time of the call, so a recording can be lined up with it, and
+// how long the call took.
 
 #include "platform/qt_sound_player.h"
 
 #include <QApplication>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QStringList>
 #include <QTimer>
 
@@ -37,9 +39,12 @@ int main(int argc, char** argv) {
     for (int i = 0; i < args.size(); ++i) {
         QTimer::singleShot(i * interval, &player, [&player, file = args[i]] {
             const double now = QDateTime::currentMSecsSinceEpoch() / 1000.0;
-            std::printf("play %s %.3f\n", qPrintable(file), now);
-            std::fflush(stdout);
+            QElapsedTimer call;
+            call.start();
             player.play(file.toStdString());
+            std::printf("play %s %.3f returned after %.1f ms\n", qPrintable(file), now,
+                        call.nsecsElapsed() / 1e6);
+            std::fflush(stdout);
         });
     }
     QTimer::singleShot((args.size() - 1) * interval + linger, &app, &QCoreApplication::quit);

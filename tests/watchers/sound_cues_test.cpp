@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,10 @@ struct CueCase {
     const char* expectedPath;
 };
 
+void PrintTo(const CueCase& c, std::ostream* os) {
+    *os << c.rule;
+}
+
 class SoundCuesTest : public ::testing::TestWithParam<CueCase> {};
 
 TEST_P(SoundCuesTest, PlaysItsFileFromTheProgramFolder) {
@@ -34,14 +39,14 @@ TEST_P(SoundCuesTest, PlaysItsFileFromTheProgramFolder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cues, SoundCuesTest,
-    ::testing::Values(
-        CueCase{"alarm plays 1.wav", &SoundCues::PlayAlarmCue, "/opt/vekta", "/opt/vekta/1.wav"},
-        CueCase{"standby plays 13.wav", &SoundCues::PlayStandbyCue, "/opt/vekta",
-                "/opt/vekta/13.wav"},
-        CueCase{"a change of reading plays 2.wav", &SoundCues::PlayModeCue, "/opt/vekta",
-                "/opt/vekta/2.wav"},
-        CueCase{"the root folder gets no second separator", &SoundCues::PlayModeCue, "/",
-                "/2.wav"}),
+    ::testing::Values(CueCase{"alarm plays 1.wav", &SoundCues::PlayAlarmCue, "/opt/vekta",
+                              "/opt/vekta/1.wav"},
+                      CueCase{"standby plays 13.wav", &SoundCues::PlayStandbyCue, "/opt/vekta",
+                              "/opt/vekta/13.wav"},
+                      CueCase{"a change of reading plays 2.wav", &SoundCues::PlayModeCue,
+                              "/opt/vekta", "/opt/vekta/2.wav"},
+                      CueCase{"the root folder gets no second separator", &SoundCues::PlayModeCue,
+                              "/", "/2.wav"}),
     [](const auto& info) {
         std::string name = info.param.rule;
         for (char& c : name)

@@ -1,0 +1,247 @@
+// The cost of the clock window's timer ticks: the real Form2 on Qt's
+// offscreen platform with the recording fakes of the tests in place of the
+// operating system, so each figure is the window's own work per tick. The
+// settings are those of the desktop benchmark: alarm and idle standby on,
+// nothing due. The pointer rests outside the window.
+//
+// Figures named "+paint" also deliver the repaint the tick asked for (the
+// widgets draw into the offscreen backing store); the others stop at the
+// tick's return, as the event loop would before painting.
+#include "clock/clock_window.h"
+#include "clock/picture_box.h"
+#include "fakes/fake_local_clock.h"
+#include "fakes/fake_pointer.h"
+#include "fakes/fake_screen_metrics.h"
+#include "fakes/fake_screen_saver.h"
+#include "fakes/fake_sound_player.h"
+#include "fakes/fake_tray_icon.h"
+#include "fakes/fake_z_order.h"
+#include "fakes/memory_settings_backend.h"
+#include "platform/qt_settings_backend.h"
+#include "platform/system_local_clock.h"
+#include "tray/form1.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QEvent>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace vekta {
+namespace {
+
+// Counts the paint events of the widgets it watches.
+class PaintCounter : public QObject {
+public:
+    long paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+// A loaded clock window on fakes, its own timers stopped so that only the
+// benchmark drives the ticks.
+struct ClockOnFakes {
+    test::MemorySettingsBackend settings;
+    test::FakeLocalClock clock;
+    test::FakeScreenMetrics screens;
+    test::FakeSoundPlayer sound;
+    test::FakeTrayIcon tray;
+    test::FakeZOrder zOrder;
+    test::FakePointer pointer;
+    test::FakeScreenSaver screenSaver;
+    SharedState shared;
+    Form1 form1;
+    std::unique_ptr<Form2> window;
+    PaintCounter paintCounter;
+
+    ClockOnFakes() {
+        clock.time = {2010, 11, 29, 15, 21, 33};
+        clock.utc = 1291044093;
+        settings.set("Optionen/Alarm", "1");
+        settings.set("Optionen/Alarmzeit", "03:21:00");
+        settings.set("Optionen/SSaver", "1");
+        settings.set("Optionen/SSaverTime", "10");
+        pointer.at = {1000, 100};
+        window = std::make_unique<Form2>(
+            Services{settings, clock, screens, sound, tray, zOrder, pointer, screenSaver, "/opt/clock"},
+            shared, form1);
+        window->Form_Load();
+        for (QTimer* t : {window->Timer1, window->Timer2, window->Timer3, window->Timer4})
+            t->stop();
+        for (PictureBox* slot : window->PicNum)
+            slot->installEventFilter(&paintCounter);
+        window->Picture2->installEventFilter(&paintCounter);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        paintCounter.paints = 0;
+    }
+
+    // One second of the wall clock passes.
+    void nextSecond() {
+        clock.time.second = (clock.time.second + 1) % 60;
+        ++clock.utc;
+    }
+
+    void paint() { QCoreApplication::sendPostedEvents(); }
+
+    // Every thousand idle ticks the pointer jumps by 64 pixels, which restarts
+    // the idle count at least every 2000 ticks: the ten-minute limit (5000
+    // ticks) is never reached and the standby screen never opens.
+    void keepAwake(long idleTicks) {
+        if (idleTicks % 1000 == 0)
+            pointer.at.x ^= 64;
+    }
+};
+
+void reportPaints(benchmark::State& state, const ClockOnFakes& c) {
+    state.counters["paints"] =
+        benchmark::Counter(double(c.paintCounter.paints), benchmark::Counter::kAvgIterations);
+}
+
+// One Timer1_Timer whose reading moved on by a second: one glyph changes
+// (two or more when the tens roll over).
+void BM_Timer1_Timer_GlyphChanges(benchmark::State& state) {
+    ClockOnFakes c;
+    for (auto _ : state) {
+        c.nextSecond();
+        c.window->Timer1_Timer();
+    }
+}
+BENCHMARK(BM_Timer1_Timer_GlyphChanges);
+
+void BM_Timer1_Timer_GlyphChanges_Paint(benchmark::State& state) {
+    ClockOnFakes c;
+    for (auto _ : state) {
+        c.nextSecond();
+        c.window->Timer1_Timer();
+        c.paint();
+    }
+    reportPaints(state, c);
+}
+BENCHMARK(BM_Timer1_Timer_GlyphChanges_Paint);
+
+// One Timer1_Timer within the same second: nothing to change.
+void BM_Timer1_Timer_NoChange(benchmark::State& state) {
+    ClockOnFakes c;
+    for (auto _ : state)
+        c.window->Timer1_Timer();
+}
+BENCHMARK(BM_Timer1_Timer_NoChange);
+
+// One alarm tick with the alarm on and far away.
+void BM_Timer2_AlarmTick(benchmark::State& state) {
+    ClockOnFakes c;
+    long n = 0;
+    for (auto _ : state) {
+        if (++n % 5 == 0)
+            c.nextSecond();
+        c.window->Timer2_Timer();
+    }
+}
+BENCHMARK(BM_Timer2_AlarmTick);
+
+// One idle tick with idle standby on and the pointer still.
+void BM_Timer3_IdleTick(benchmark::State& state) {
+    ClockOnFakes c;
+    long n = 0;
+    for (auto _ : state) {
+        c.window->Timer3_Timer();
+        c.keepAwake(++n);
+    }
+}
+BENCHMARK(BM_Timer3_IdleTick);
+
+// One hover tick with the pointer outside the window and the button at rest.
+void BM_Timer4_HoverTick(benchmark::State& state) {
+    ClockOnFakes c;
+    for (auto _ : state)
+        c.window->Timer4_Timer();
+}
+BENCHMARK(BM_Timer4_HoverTick);
+
+// One second of all four timers on their common 50 ms grid: 20 hover ticks,
+// 10 idle ticks, 5 alarm ticks and 1.25 digit-row ticks (one every 16 steps,
+// so every fourth second has two).
+template <bool Paint>
+void simulatedSecond(benchmark::State& state) {
+    ClockOnFakes c;
+    long step = 0;
+    long second = 0;
+    for (auto _ : state) {
+        for (int k = 0; k < 20; ++k, ++step) {
+            c.window->Timer4_Timer();
+            if (step % 2 == 1)
+                c.window->Timer3_Timer();
+            if (step % 4 == 3)
+                c.window->Timer2_Timer();
+            if (step % 16 == 15)
+                c.window->Timer1_Timer();
+            if (Paint)
+                c.paint();
+        }
+        c.nextSecond();
+        c.keepAwake(++second * 10);
+    }
+    if (Paint)
+        reportPaints(state, c);
+}
+void BM_SimulatedSecond(benchmark::State& state) { simulatedSecond<false>(state); }
+void BM_SimulatedSecond_Paint(benchmark::State& state) { simulatedSecond<true>(state); }
+BENCHMARK(BM_SimulatedSecond);
+BENCHMARK(BM_SimulatedSecond_Paint);
+
+// The real services the ticks call, for where the time goes on the desktop:
+// a settings read through QSettings (four per 200 ms) and a wall-clock
+// reading (tzset and localtime_r).
+void BM_QtSettingsBackendRead(benchmark::State& state) {
+    QtSettingsBackend store;
+    store.write("Optionen", "Alarm", "1");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(store.read("Optionen", "Alarm"));
+}
+BENCHMARK(BM_QtSettingsBackendRead);
+
+void BM_SystemLocalClockRead(benchmark::State& state) {
+    SystemLocalClock clock;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(clock.read());
+}
+BENCHMARK(BM_SystemLocalClockRead);
+
+} // namespace
+} // namespace vekta
+
+namespace {
+
+// The offscreen platform says on every start of a window that it cannot
+// raise it; that line would only clutter the figures.
+void dropRaiseNotice(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (text.contains(QLatin1String("does not support raise()")))
+        return;
+    qt_message_output(type, context, text);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qInstallMessageHandler(dropRaiseNotice);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The real settings store of the benchmark above writes into a folder of
+    // its own, never into the user's configuration.
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", QDir(config.path()).absolutePath().toLocal8Bit());
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,210 @@
+// Fuzzes the reading of the settings file with arbitrary bytes: the check
+// that tells a readable file from a damaged one, and the store itself, which
+// opens the file through QSettings in a configuration folder of its own.
+//
+// The rules: nothing crashes; a file the check accepts is read and not moved
+// aside, and the store's first write succeeds and keeps every value QSettings
+// read from it; a file the check refuses is moved aside unchanged and the
+// store starts empty. The check also promises UTF-8 that Qt reads without loss.
+
+#include "clock/settings_file_check.h"
+#include "clock/settings_table.h"
+#include "platform/qt_settings_backend.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QVariant>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+namespace {
+
+using namespace vekta;
+
+void check(bool rule, const char* what) {
+    if (!rule) {
+        std::fprintf(stderr, "broken rule: %s\n", what);
+        std::abort();
+    }
+}
+
+std::unique_ptr<QTemporaryDir> configRoot;
+
+// Sends stderr to /dev/null while it lives; the rules' own messages come after.
+class QuietStderr {
+public:
+    QuietStderr() : saved_(dup(2)) {
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 2);
+        close(null);
+    }
+    ~QuietStderr() {
+        dup2(saved_, 2);
+        close(saved_);
+    }
+
+private:
+    int saved_;
+};
+
+bool writeFile(const QString& path, const QByteArray& content) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+QByteArray readFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray describe(const QVariant& value) {
+    const QString text = value.userType() == QMetaType::QStringList
+                             ? value.toStringList().join(QLatin1Char('|'))
+                             : value.toString();
+    return QByteArray(value.typeName()) + ' ' + text.toUtf8().toPercentEncoding(" |");
+}
+
+// True when the text holds a character UTF-8 cannot encode: a lone
+// surrogate, which only a "\x" escape in the file can make. QSettings writes
+// such a character as some replacement; no text store can keep it.
+bool hasLoneSurrogate(const QString& text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (text.at(i).isSurrogate())
+            return true;
+    }
+    return false;
+}
+
+// A value as the texts it stands for: the store keeps text, and QSettings
+// writes a typed value inside a list (a bool from "@Variant(...)", say) back
+// as its text. Values that have no text stay as they are; a value whose text
+// cannot be kept comes back invalid, which the rules pass over.
+QVariant comparable(const QVariant& value) {
+    if (value.userType() == QMetaType::QVariantList || value.userType() == QMetaType::QStringList) {
+        QStringList texts;
+        for (const QVariant& item : value.toList()) {
+            if (!item.canConvert<QString>())
+                return value;
+            if (hasLoneSurrogate(item.toString()))
+                return QVariant();
+            texts.append(item.toString());
+        }
+        return texts;
+    }
+    if (value.canConvert<QString>())
+        return hasLoneSurrogate(value.toString()) ? QVariant() : QVariant(value.toString());
+    return value;
+}
+
+// Every key and value QSettings reads from a file's content. A fresh path
+// each time, because QSettings caches the files it has parsed by name.
+std::map<QString, QVariant> parsed(const QString& folder, const QByteArray& content) {
+    static int copies = 0;
+    const QString path = folder + QStringLiteral("/copy-%1.conf").arg(++copies);
+    check(writeFile(path, content), "a copy of the file can be written");
+    std::map<QString, QVariant> values;
+    {
+        QSettings settings(path, QSettings::IniFormat);
+        for (const QString& key : settings.allKeys())
+            values[key] = comparable(settings.value(key));
+    }
+    QFile::remove(path);
+    return values;
+}
+
+void checkStore(const QByteArray& content, bool readable) {
+    static int run = 0;
+    const QString folder = configRoot->filePath(QString::number(++run));
+    check(QDir().mkpath(folder), "the configuration folder can be made");
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder);
+    const QString file = folder + QStringLiteral("/Vekta_Devur.conf");
+    check(writeFile(file, content), "the settings file can be written");
+
+    const std::map<QString, QVariant> before =
+        readable ? parsed(folder, content) : std::map<QString, QVariant>();
+    {
+        std::optional<QtSettingsBackend> opened;
+        {
+            const QuietStderr quiet; // the store reports every file it moves aside
+            opened.emplace(0);
+        }
+        QtSettingsBackend& store = *opened;
+        check(store.fileName() == file, "the store opens the file of its folder");
+        if (readable) {
+            check(store.keptAside().isEmpty(), "a file the check accepts is not moved aside");
+        } else {
+            check(!store.keptAside().isEmpty(), "a file the check refuses is moved aside");
+            check(readFile(store.keptAside()) == content, "the file moved aside is unchanged");
+        }
+        for (const SettingInfo& info : kSettingsTable) {
+            const auto value = store.read(info.section, info.key);
+            if (!readable)
+                check(!value, "a store whose file was moved aside starts empty");
+        }
+
+        // The first write replaces the file; it must keep what was read.
+        check(store.write("Position", "X", "1500"), "the store writes");
+        check(store.read("Position", "X") == "1500", "a written value reads back");
+    }
+    if (readable) {
+        // Every value a read could reach before is there after the write. Keys
+        // QSettings lists but cannot look up have no value to keep.
+        const std::map<QString, QVariant> after = parsed(folder, readFile(file));
+        for (const auto& [key, value] : before) {
+            if (!value.isValid() || key == QStringLiteral("Position/X"))
+                continue;
+            const auto it = after.find(key);
+            if (it == after.end() || it->second != value)
+                std::fprintf(stderr, "key %s: %s before, %s after\n", qPrintable(key),
+                             describe(value).constData(),
+                             it == after.end() ? "missing" : describe(it->second).constData());
+            check(it != after.end() && it->second == value,
+                  "the first write keeps every value of an accepted file");
+        }
+        const auto written = after.find(QStringLiteral("Position/X"));
+        check(written != after.end() && written->second == QStringLiteral("1500"),
+              "the written value is in the file");
+    }
+
+    QDir(folder).removeRecursively();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    // Qt's warnings about the values it cannot load would drown the fuzzer's log.
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    // Files in memory when there is a tmpfs: the store syncs every write.
+    const QString base =
+        QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
+    configRoot = std::make_unique<QTemporaryDir>(base + QStringLiteral("/vekta-fuzz-XXXXXX"));
+    check(configRoot->isValid(), "a temporary configuration root can be made");
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    const bool readable = isReadableSettingsText(text);
+    const QByteArray content(text.data(), qsizetype(text.size()));
+    if (readable)
+        check(QString::fromUtf8(content).toUtf8() == content,
+              "text the check accepts is UTF-8 that Qt reads without loss");
+    checkStore(content, readable);
+    return 0;
+}

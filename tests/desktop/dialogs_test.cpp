@@ -1,0 +1,249 @@
+// The options dialog and the about box on a real desktop: opened from the
+// tray menu, filled in with the keyboard, confirmed, cancelled, refused,
+// dragged by their title text, and the options dialog's answer to a settings
+// store that cannot be written.
+
+#include "clock_menu.h"
+#include "desktop_harness.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+namespace vekta::desktop {
+namespace {
+
+const QString kOptionsTitle = QStringLiteral("^Optionen$");
+const QString kAboutTitle = QString::fromUtf8("^Über VEKTA-Dezez\\.\\.\\.$");
+const QString kMessageTitle = QStringLiteral("^VEKTA-Dezez$");
+
+// The title label `Label1` of both dialogs, in window pixels; its text
+// "Optionen" or "Info" is centred in it.
+const QRect kTitle(43, 8, 225, 30);
+const QPoint kOnTitleText(155, 22);
+constexpr QRgb kTitleBlue = 0x0070DF;
+constexpr QRgb kTeal = 0x00C0C0;
+
+// X = 9000, Y = 7500 twips put the clock at 600, 500 px, so that the dialogs
+// centred over it have room to be dragged around.
+LaunchOptions clockInTheMiddle() {
+    LaunchOptions options;
+    options.settings = SettingsValues{{QStringLiteral("Position"),
+                                       {{QStringLiteral("X"), QStringLiteral("9000")},
+                                        {QStringLiteral("Y"), QStringLiteral("7500")}}}};
+    return options;
+}
+
+bool typeKeys(const QStringList& keys) {
+    return xdotool(QStringList{QStringLiteral("key")} + keys).ok();
+}
+
+// The four options as stored, missing keys as empty texts.
+std::map<QString, QString> storedOptions(ClockProcess& clock) {
+    auto section = clock.settings()[QStringLiteral("Optionen")];
+    std::map<QString, QString> options;
+    for (const char* key : {"Alarm", "Alarmzeit", "SSaver", "SSaverTime"})
+        options[QLatin1String(key)] = section[QLatin1String(key)];
+    return options;
+}
+
+bool isGone(ClockProcess& clock, const QString& title) {
+    return waitUntil([&] { return findWindows(clock.pid(), title).empty(); }, 3s);
+}
+
+class Dialogs : public DesktopTest {
+  protected:
+    // Starts the clock in the middle of the screen.
+    std::optional<WindowId> startTheClock() {
+        auto& clock = startClock(clockInTheMiddle());
+        return clock.waitForWindow();
+    }
+
+    // Chooses an item of the tray menu and waits for the window it opens, and
+    // until that window has the keyboard focus.
+    std::optional<WindowId> openFromTray(const QStringList& item, const QString& title) {
+        if (!menu::openFromTray(clock().pid())) {
+            ADD_FAILURE() << "a right click on the tray icon opened no menu";
+            return std::nullopt;
+        }
+        if (!menu::choose(clock().pid(), item)) {
+            ADD_FAILURE() << "the menu did not close";
+            return std::nullopt;
+        }
+        const auto window = findWindow(clock().pid(), title, 5s);
+        if (!window) {
+            ADD_FAILURE() << "no window titled " << title.toStdString() << " appeared";
+            return std::nullopt;
+        }
+        if (!waitUntil([&] { return focusedWindow() == *window; }, 3s)) {
+            ADD_FAILURE() << title.toStdString() << " did not get the keyboard focus";
+            return std::nullopt;
+        }
+        return window;
+    }
+
+    // Opens the about box from the tray menu and waits for it. The clock
+    // handles its events in order, so by then it has finished everything
+    // that came before, such as closing a dialog after its message box.
+    void letTheClockCatchUp() { ASSERT_TRUE(openFromTray(menu::kAbout, kAboutTitle)); }
+
+    std::optional<WindowId> openOptions() { return openFromTray(menu::kOptions, kOptionsTitle); }
+
+    // A screenshot once the dialog at `geometry` shows its blue title bar.
+    QImage grabWhenShown(const QRect& geometry) {
+        const QRect title = kTitle.translated(geometry.topLeft());
+        const auto shown = [&](const QImage& shot) {
+            return countPixels(shot, title, {kTitleBlue}) > title.width() * title.height() / 2;
+        };
+        const QImage shot = grabWhen(shown, 5s);
+        EXPECT_TRUE(shown(shot)) << "the dialog shows no blue title bar";
+        return shot;
+    }
+
+    // Drags the window by its title text and expects it to move by the
+    // pointer's travel.
+    void expectDragByTitleText(WindowId window, QPoint travel) {
+        const QPoint start = windowGeometry(window).topLeft();
+        const QPoint from = start + kOnTitleText;
+        ASSERT_TRUE(dragPointer(from, from + travel).ok());
+        const QPoint expected = start + travel;
+        EXPECT_TRUE(waitUntil([&] { return windowGeometry(window).topLeft() == expected; }, 3s))
+            << "the window stands at " << ::testing::PrintToString(windowGeometry(window).topLeft())
+            << ", not at " << ::testing::PrintToString(expected);
+    }
+};
+
+// Check1 has the focus when the dialog opens: space ticks it, Tab goes to the
+// hour box and selects its text, so that typing replaces it.
+TEST_F(Dialogs, OkStoresTheTypedAlarmAndStandby) {
+    ASSERT_TRUE(startTheClock()) << "no window titled Form2 appeared";
+    const auto dialog = openOptions();
+    ASSERT_TRUE(dialog);
+    const QRect geometry = windowGeometry(*dialog);
+    EXPECT_EQ(geometry.size(), QSize(312, 214));
+    keepScreenshot(grabWhenShown(geometry), QStringLiteral("options"), geometry);
+
+    // Check1, hour, minute, Check2, HScroll1 to its end (10), then Enter.
+    ASSERT_TRUE(
+        typeKeys({"space", "Tab", "0", "7", "Tab", "4", "5", "Tab", "space", "Tab", "End"}));
+    keepScreenshot(grab(), QStringLiteral("options-filled"), geometry);
+    ASSERT_TRUE(typeKeys({"Return"}));
+    EXPECT_TRUE(isGone(clock(), kOptionsTitle)) << "OK did not close the dialog";
+    const std::map<QString, QString> expected{
+        {QStringLiteral("Alarm"), QStringLiteral("1")},
+        {QStringLiteral("Alarmzeit"), QStringLiteral("07:45:00")},
+        {QStringLiteral("SSaver"), QStringLiteral("1")},
+        {QStringLiteral("SSaverTime"), QStringLiteral("10")}};
+    EXPECT_EQ(storedOptions(clock()), expected);
+}
+
+// The minute is checked first: 60 brings the message, and nothing is written
+// while it is up or after it; the dialog stays open.
+TEST_F(Dialogs, MinuteOfSixtyBringsTheMessageAndWritesNothing) {
+    ASSERT_TRUE(startTheClock()) << "no window titled Form2 appeared";
+    const auto dialog = openOptions();
+    ASSERT_TRUE(dialog);
+    const SettingsValues before = clock().settings();
+
+    ASSERT_TRUE(typeKeys({"space", "Tab", "0", "7", "Tab", "6", "0", "Return"}));
+    const auto message = findWindow(clock().pid(), kMessageTitle, 5s);
+    ASSERT_TRUE(message) << "no message box titled VEKTA-Dezez appeared";
+    keepScreenshot(grab(), QStringLiteral("options-wrong-time"),
+                   windowGeometry(*message).united(windowGeometry(*dialog)));
+    EXPECT_EQ(clock().settings(), before);
+
+    ASSERT_TRUE(waitUntil([&] { return focusedWindow() == *message; }, 3s))
+        << "the message box did not get the keyboard focus";
+    ASSERT_TRUE(typeKeys({"Return"}));
+    EXPECT_TRUE(isGone(clock(), kMessageTitle)) << "Enter did not close the message box";
+    letTheClockCatchUp();
+    EXPECT_EQ(findWindows(clock().pid(), kOptionsTitle).size(), 1u)
+        << "the dialog did not stay open";
+    EXPECT_EQ(clock().settings(), before);
+}
+
+TEST_F(Dialogs, EscapeWritesNothing) {
+    ASSERT_TRUE(startTheClock()) << "no window titled Form2 appeared";
+    const auto dialog = openOptions();
+    ASSERT_TRUE(dialog);
+    const SettingsValues before = clock().settings();
+
+    ASSERT_TRUE(typeKeys({"space", "Tab", "0", "7", "Tab", "4", "5", "Escape"}));
+    EXPECT_TRUE(isGone(clock(), kOptionsTitle)) << "Esc did not close the dialog";
+    EXPECT_EQ(clock().settings(), before);
+}
+
+// The second request only raises the open dialog.
+TEST_F(Dialogs, AskingTwiceShowsOneDialog) {
+    ASSERT_TRUE(startTheClock()) << "no window titled Form2 appeared";
+    ASSERT_TRUE(openOptions());
+    ASSERT_TRUE(openOptions());
+    letTheClockCatchUp();
+    EXPECT_EQ(findWindows(clock().pid(), kOptionsTitle).size(), 1u);
+}
+
+TEST_F(Dialogs, OptionsDialogFollowsItsTitleText) {
+    ASSERT_TRUE(startTheClock()) << "no window titled Form2 appeared";
+    const auto dialog = openOptions();
+    ASSERT_TRUE(dialog);
+    expectDragByTitleText(*dialog, {120, -80});
+}
+
+// The about box's text cannot be read back here: its screenshot is kept as
+// desktop-shots/about.png for a person to compare with the layout. Checked
+// are its title and size, the blue title bar, teal text on the version
+// line's place, and the drag by the title text.
+TEST_F(Dialogs, AboutBoxShowsTheVersionAndFollowsItsTitleText) {
+    ASSERT_TRUE(startTheClock()) << "no window titled Form2 appeared";
+    const auto about = openFromTray(menu::kAbout, kAboutTitle);
+    ASSERT_TRUE(about);
+    const QRect geometry = windowGeometry(*about);
+    EXPECT_EQ(geometry.size(), QSize(312, 290));
+    const QImage shot = grabWhenShown(geometry);
+    keepScreenshot(shot, QStringLiteral("about"), geometry);
+
+    // `lblVersion` at 720, 1320 twips, 3885 x 225.
+    const QRect version = QRect(48, 88, 259, 15).translated(geometry.topLeft());
+    EXPECT_GT(countPixels(shot, version, {kTeal}), 20) << "no teal text where the version stands";
+
+    expectDragByTitleText(*about, {-110, 70});
+}
+
+// Tests run as root, where file permissions stop no write: a folder put in
+// the settings file's place after the clock has started (it keeps its values
+// in memory) makes every write fail.
+TEST_F(Dialogs, UnwritableStoreBringsTheSaveFailureMessage) {
+    ASSERT_TRUE(startTheClock()) << "no window titled Form2 appeared";
+    const QString path = clock().settingsPath();
+    // Start-up ends by storing the backup position; the folder comes after.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return !clock()
+                        .settings()[QStringLiteral("Position")][QStringLiteral("YBackup")]
+                        .isEmpty();
+        },
+        3s))
+        << "the clock did not store its backup position at start";
+    ASSERT_TRUE(QFile::remove(path) && QDir().mkdir(path));
+
+    const auto dialog = openOptions();
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(typeKeys({"space", "Tab", "0", "7", "Tab", "4", "5", "Return"}));
+    const auto message = findWindow(clock().pid(), kMessageTitle, 5s);
+    ASSERT_TRUE(message) << "no message box titled VEKTA-Dezez appeared";
+    keepScreenshot(grab(), QStringLiteral("options-save-failed"),
+                   windowGeometry(*message).united(windowGeometry(*dialog)));
+    EXPECT_EQ(findWindows(clock().pid(), kOptionsTitle).size(), 1u);
+
+    ASSERT_TRUE(waitUntil([&] { return focusedWindow() == *message; }, 3s))
+        << "the message box did not get the keyboard focus";
+    ASSERT_TRUE(typeKeys({"Return"}));
+    EXPECT_TRUE(isGone(clock(), kMessageTitle)) << "Enter did not close the message box";
+    letTheClockCatchUp();
+    EXPECT_EQ(findWindows(clock().pid(), kOptionsTitle).size(), 1u)
+        << "the dialog closed as if the options were saved";
+}
+
+} // namespace
+} // namespace vekta::desktop

@@ -1,0 +1,264 @@
+// A week in the life of the clock window, tick by tick: the four timers of the
+// window drive the plain core classes they drive in the program, against a
+// fake clock, a fake pointer and an in-memory settings store. The run is fast
+// enough for every `make test` and is the run `make sanitize` puts under
+// AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer.
+
+#include "clock/button_hover.h"
+#include "clock/digit_row.h"
+#include "clock/display_text.h"
+#include "clock/settings_store.h"
+#include "clock/window_drag.h"
+#include "standby/c_cursor.h"
+#include "watchers/alarm_watcher.h"
+#include "watchers/idle_watcher.h"
+
+#include "fakes/fake_local_clock.h"
+#include "fakes/fake_pointer.h"
+#include "fakes/fake_screen_metrics.h"
+#include "fakes/memory_settings_backend.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace vekta {
+namespace {
+
+using namespace std::chrono;
+
+constexpr std::int64_t kHour = 3600;
+constexpr std::int64_t kDay = 24 * kHour;
+
+std::int64_t serial(int y, int mo, int d, int h, int mi, int s) {
+    const sys_days date =
+        year_month_day{year{y}, month{static_cast<unsigned>(mo)}, day{static_cast<unsigned>(d)}};
+    return std::int64_t{date.time_since_epoch().count()} * kDay + h * kHour + mi * 60 + s;
+}
+
+LocalDateTime fromSerial(std::int64_t seconds) {
+    const std::int64_t days = seconds / kDay; // the week lies after 1970
+    const std::int64_t rest = seconds - days * kDay;
+    const year_month_day date{sys_days{std::chrono::days{days}}};
+    return {static_cast<int>(date.year()), static_cast<int>(static_cast<unsigned>(date.month())),
+            static_cast<int>(static_cast<unsigned>(date.day())), static_cast<int>(rest / 3600),
+            static_cast<int>(rest / 60 % 60), static_cast<int>(rest % 60)};
+}
+
+// The week's time zone is made up so that one week holds both changes of
+// daylight saving and the turn of the year: one hour ahead of UTC, two
+// hours ahead from the night to 31 December (02:00 becomes 03:00) until the
+// night to 3 January (03:00 becomes 02:00 again).
+const std::int64_t kSummerStartUtc = serial(2027, 12, 31, 1, 0, 0);
+const std::int64_t kSummerEndUtc = serial(2028, 1, 3, 1, 0, 0);
+
+std::int64_t zoneOffset(std::int64_t utc) {
+    return utc >= kSummerStartUtc && utc < kSummerEndUtc ? 2 * kHour : kHour;
+}
+
+// Digits 120 twips wide, "." and ":" 105, as the glyph pictures at 96 dpi.
+GlyphWidths glyphWidths() {
+    GlyphWidths w{};
+    for (int k = 1; k <= 10; ++k)
+        w[k] = 120;
+    w[kGlyphDot] = 105;
+    w[kGlyphColon] = 105;
+    return w;
+}
+
+constexpr float kPanelWidth = 2295;
+
+// A small deterministic generator, so that every run of the week is the same.
+class Dice {
+public:
+    std::uint32_t next() {
+        state_ = state_ * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<std::uint32_t>(state_ >> 33);
+    }
+    int below(int n) { return static_cast<int>(next() % static_cast<std::uint32_t>(n)); }
+
+private:
+    std::uint64_t state_ = 20271229;
+};
+
+// The clock window's state and its four timers: Timer1 (800 ms) renders the
+// digit row, Timer2 (200 ms) asks the alarm watcher, Timer3 (100 ms) the idle
+// watcher, Timer4 (50 ms) puts the mode button back to rest.
+class Week {
+public:
+    test::MemorySettingsBackend backend;
+    SettingsStore settings{backend};
+    test::FakeLocalClock clock;
+    test::FakePointer pointer;
+    test::FakeScreenMetrics screens;
+
+    DigitRowState row = initialDigitRow();
+    int DisplayMode = kModeTime;
+    AlarmWatcher alarm;
+    IdleWatcher idle;
+    ButtonHover hover;
+    bool StandbyActive = false;
+    std::int64_t alarmScreenClosesAtMs = -1; // the alarm screen is up until then
+
+    // What the week saw.
+    std::vector<std::string> rings;         // "dd.mm.yyyy hh:mm:ss" of every ringing
+    std::vector<std::int64_t> standbyTicks; // idle tick numbers that entered standby
+    std::vector<std::string> dates;         // every date text shown, once each in order
+    std::set<char> stardateYears;           // last year digits the stardate showed
+    std::int64_t renders = 0;
+    std::int64_t idleTicks = 0;
+    std::int64_t hoverRestsOutside = 0; // Timer4 ticks with the pointer outside the window
+
+    // The window stands at (600, 400) pixels; its place and size in twips,
+    // as the window keeps them.
+    WindowRectPx windowRect;
+    void CalculateWindowPos() {
+        windowRect = vekta::CalculateWindowPos(600 * 15.0, 400 * 15.0, kPanelWidth + 130, 905,
+                                               screens.twipsPerPixel());
+    }
+
+    Week() {
+        CalculateWindowPos();
+        backend.set("Optionen/Alarm", "1");
+        backend.set("Optionen/Alarmzeit", "02:30:00");
+        backend.set("Optionen/SSaver", "1");
+        backend.set("Optionen/SSaverTime", "1"); // 500 ticks of 100 ms
+    }
+
+    void setClock(std::int64_t utcMs) {
+        const std::int64_t utc = utcMs / 1000;
+        if (utc == clock.utc)
+            return;
+        clock.utc = utc;
+        clock.time = fromSerial(utc + zoneOffset(utc));
+    }
+
+    void Timer1_Timer() {
+        const LocalDateTime now = clock.now();
+        const auto text = ReadingText(DisplayMode, clock, now);
+        ASSERT_TRUE(text.has_value());
+        renderDigitRow(row, DisplayMode, *text, kPanelWidth, glyphWidths());
+        ++renders;
+        // The rightmost shown slot ends at the panel's right edge.
+        const int rightmost = DisplayMode == kModeTime ? 7 : 9;
+        ASSERT_EQ(row.left[rightmost] + glyphWidths()[row.glyph[rightmost]], kPanelWidth) << *text;
+        if (DisplayMode == kModeDate && (dates.empty() || dates.back() != *text))
+            dates.push_back(*text);
+        if (DisplayMode == kModeStardate)
+            stardateYears.insert(text->front());
+    }
+
+    void Timer2_Timer(std::int64_t utcMs) {
+        const ClockReading now = clock.read();
+        const std::string on = settings.read(Setting::Alarm);
+        const std::string time = settings.read(Setting::Alarmzeit);
+        const bool alarmScreenUp = alarmScreenClosesAtMs > utcMs;
+        const AlarmDecision d =
+            alarm.tick({on, time, now.local, now.utcSeconds, StandbyActive, alarmScreenUp});
+        if (d.action == AlarmAction::None)
+            return;
+        rings.push_back(DateString(now.local) + " " + TimeOfDay24(now.local));
+        if (d.action == AlarmAction::OpenAlarmScreen)
+            alarmScreenClosesAtMs = utcMs + 90 * 1000; // read and closed after a minute and a half
+    }
+
+    void Timer3_Timer() {
+        ++idleTicks;
+        const cCursor cursor(pointer, screens);
+        const std::string ssaver = settings.read(Setting::SSaver);
+        const std::string ssaverTime = settings.read(Setting::SSaverTime);
+        if (!idle.tick({ssaver, ssaverTime, cursor.X(), cursor.Y(), StandbyActive}))
+            return;
+        standbyTicks.push_back(idleTicks);
+        StandbyActive = true;
+    }
+
+    void Timer4_Timer() {
+        const cCursor cursor(pointer, screens);
+        CalculateWindowPos();
+        hover.tick(cursor.X(), cursor.Y(), windowRect);
+        if (!windowRect.contains(cursor.X(), cursor.Y())) {
+            ++hoverRestsOutside;
+            ASSERT_EQ(hover.look(), ButtonLook::Normal);
+        }
+    }
+};
+
+// The user: by day the pointer now and then trembles, wanders off or comes
+// over the clock and its button; at night it rests. A move across the screen
+// closes the standby screen. Every ten minutes the mode button is clicked.
+void userActs(Week& w, Dice& dice, std::int64_t utcMs) {
+    const LocalDateTime& t = w.clock.time;
+    if (utcMs % (10 * 60 * 1000) == 0)
+        w.DisplayMode = nextDisplayMode(w.DisplayMode);
+    if (t.hour < 8 || t.hour >= 22 || utcMs % 1000 != 0)
+        return;
+    switch (dice.below(40)) {
+    case 0: // a tremble of a few pixels
+        w.pointer.at.x += dice.below(7) - 3;
+        w.pointer.at.y += dice.below(7) - 3;
+        break;
+    case 1: // across the screen
+        w.pointer.at = {dice.below(1280), dice.below(1024)};
+        w.StandbyActive = false;
+        break;
+    case 2: // over the clock, then a press and a release on the button
+        w.pointer.at = {w.windowRect.left + 10 + dice.below(100), w.windowRect.top + 10};
+        w.hover.moveOverButton(w.pointer.at.x, w.pointer.at.y, w.windowRect);
+        w.hover.buttonPressed();
+        w.hover.buttonReleased();
+        w.StandbyActive = false;
+        break;
+    default:
+        break;
+    }
+}
+
+TEST(SimulatedWeek, AllFourTimersRunAWeekThroughBothDaylightSavingChangesAndTheNewYear) {
+    Week w;
+    Dice dice;
+    w.pointer.at = {100, 100};
+    const std::int64_t startUtc = serial(2027, 12, 29, 11, 0, 0); // 12:00 local
+    const std::int64_t endUtcMs = (startUtc + 7 * kDay) * 1000;
+
+    for (std::int64_t ms = startUtc * 1000; ms < endUtcMs; ms += 50) {
+        w.setClock(ms);
+        userActs(w, dice, ms);
+        w.Timer4_Timer();
+        if (ms % 100 == 0)
+            w.Timer3_Timer();
+        if (ms % 200 == 0)
+            w.Timer2_Timer(ms);
+        if (ms % 800 == 0)
+            w.Timer1_Timer();
+        if (::testing::Test::HasFatalFailure())
+            return;
+    }
+
+    // Once a day: at the change to summer time the skipped 02:30 rings at
+    // 03:00; at its end the 02:30 that the clock shows twice rings once.
+    EXPECT_EQ(w.rings, (std::vector<std::string>{
+                           "30.12.2027 02:30:00", "31.12.2027 03:00:00", "01.01.2028 02:30:00",
+                           "02.01.2028 02:30:00", "03.01.2028 02:30:00", "04.01.2028 02:30:00",
+                           "05.01.2028 02:30:00"}));
+
+    EXPECT_EQ(w.dates, (std::vector<std::string>{"29.12.2027", "30.12.2027", "31.12.2027",
+                                                 "01.01.2028", "02.01.2028", "03.01.2028",
+                                                 "04.01.2028", "05.01.2028"}));
+    EXPECT_EQ(w.stardateYears, (std::set<char>{'7', '8'}));
+    EXPECT_EQ(w.renders, 7 * kDay * 1000 / 800);
+
+    // Every night the pointer rests long enough for standby. Two entries lie
+    // at least the idle limit apart, because only a move restarts the count.
+    EXPECT_GE(w.standbyTicks.size(), 7u);
+    for (std::size_t k = 1; k < w.standbyTicks.size(); ++k)
+        EXPECT_GE(w.standbyTicks[k] - w.standbyTicks[k - 1], 500) << k;
+    EXPECT_GT(w.hoverRestsOutside, 0);
+}
+
+} // namespace
+} // namespace vekta
