@@ -49,9 +49,10 @@ int buttonBits(Qt::MouseButtons buttons) {
 } // namespace
 
 Form2::Form2(const Services& services, SharedState& shared, Form1& form1, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::Tool), services_(services),
-      shared_(shared), form1_(form1), settings_(services.settings),
-      MouseCursor(services.pointer, services.screens), cues_(services.sound, services.programFolder) {
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::Tool),
+      MouseCursor(services.pointer, services.screens), services_(services), shared_(shared),
+      form1_(form1),
+      settings_(services.settings), cues_(services.sound, services.programFolder) {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("Form2"));
     setAttribute(Qt::WA_QuitOnClose, false);
@@ -130,7 +131,7 @@ void Form2::Form_Load() {
     // A stored reading that is not 1, 2 or 3 shows the time; the stored value
     // stays until the user next chooses a reading.
     const auto mode = toInt16(settings_.read(Setting::Function));
-    DisplayMode = (mode && *mode >= kModeTime && *mode <= kModeStardate) ? *mode : kModeTime;
+    DisplayMode = (mode && *mode >= kModeTime && *mode <= kModeStardate) ? *mode : std::int16_t(kModeTime);
 
     restorePosition();
     services_.screens.watchChanges([this] { keepOnScreen(); });
