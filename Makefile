@@ -4,7 +4,7 @@ BUILD ?= build
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 PREFIX ?= /usr/local
 
-.PHONY: all deps configure build run test bench clean install package install-autostart uninstall-autostart sanitize fuzz
+.PHONY: all deps configure build run test bench bench-long clean install package install-autostart uninstall-autostart sanitize fuzz
 
 all: build
 
@@ -43,6 +43,13 @@ fuzz:
 
 bench: build
 	@scripts/bench.sh $(BUILD)
+
+# `make bench-long [LONG_RUN_SECONDS=600]`: the clock's resident memory while
+# its windows are opened and closed over and over (also in `make bench` with
+# BENCH_LONG_RUN=1).
+LONG_RUN_SECONDS ?= 600
+bench-long: build
+	@LONG_RUN_SECONDS=$(LONG_RUN_SECONDS) bench/long_run.sh $(BUILD)
 
 # `make install PREFIX=... [DESTDIR=...]`: the program and its cues in
 # PREFIX/lib/vekta-dezez, a link in PREFIX/bin, desktop entry, icons, metainfo.

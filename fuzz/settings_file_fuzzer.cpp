@@ -121,8 +121,11 @@ std::map<QString, QVariant> parsed(const QString& folder, const QByteArray& cont
     std::map<QString, QVariant> values;
     {
         QSettings settings(path, QSettings::IniFormat);
+        // A key may come listed with empty parts ("Position//X" from a key
+        // "/X"); a read looks it up with those parts dropped.
         for (const QString& key : settings.allKeys())
-            values[key] = comparable(settings.value(key));
+            values[key.split(QLatin1Char('/'), Qt::SkipEmptyParts).join(QLatin1Char('/'))] =
+                comparable(settings.value(key));
     }
     QFile::remove(path);
     return values;

@@ -13,6 +13,8 @@
 #   BENCH_SETTLE             wait after the first frame (default 5)
 #   BENCH_STARTS             starts per program for the first frame (default 5)
 #   BENCH_REPEATS            clicks, tray double clicks and alarms (default 5)
+#   BENCH_LONG_RUN           1 adds the long run of bench/long_run.sh (ten
+#                            minutes, LONG_RUN_SECONDS) to the report (default 0)
 set -euo pipefail
 
 build=${1:-build}
@@ -81,3 +83,15 @@ gbflags=(--benchmark_min_time=0.2 --benchmark_repetitions=5 --benchmark_report_a
 uptime >"$res/load_after"
 echo
 "$bench/report.sh" "$res" "$build/bench-report.txt"
+
+# The long run goes last, on its own: it takes ten minutes.
+if [[ ${BENCH_LONG_RUN:-0} == 1 ]]; then
+    echo
+    say "long run: resident memory over ${LONG_RUN_SECONDS:-600} s of windows opened and closed"
+    long_status=0
+    "$bench/long_run.sh" "$build" || long_status=$?
+    if [[ -f $build/long-run.txt ]]; then
+        { echo; cat "$build/long-run.txt"; } >>"$build/bench-report.txt"
+    fi
+    exit "$long_status"
+fi

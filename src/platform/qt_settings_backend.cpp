@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <cstdio>
+#include <sys/stat.h>
 
 namespace vekta {
 namespace {
@@ -41,12 +42,14 @@ QtSettingsBackend::QtSettingsBackend(int resyncIntervalMs)
     sinceSync_.start();
 }
 
-QString QtSettingsBackend::fileStamp() const {
-    const QFileInfo info(settings_->fileName());
-    if (!info.exists())
+QtSettingsBackend::FileStamp QtSettingsBackend::fileStamp() const {
+    if (path_.isEmpty())
+        path_ = QFile::encodeName(settings_->fileName());
+    struct stat info {};
+    if (::stat(path_.constData(), &info) != 0)
         return {};
-    return QString::number(info.size()) + QLatin1Char('@') +
-           QString::number(info.lastModified().toMSecsSinceEpoch());
+    return {static_cast<long long>(info.st_size), static_cast<long long>(info.st_mtim.tv_sec),
+            static_cast<long long>(info.st_mtim.tv_nsec), static_cast<long long>(info.st_ino)};
 }
 
 void QtSettingsBackend::keepUnreadableFileAside() {
@@ -87,7 +90,7 @@ void QtSettingsBackend::resyncIfDue() const {
     if (sinceSync_.elapsed() < resyncIntervalMs_)
         return;
     sinceSync_.restart();
-    const QString stamp = fileStamp();
+    const FileStamp stamp = fileStamp();
     if (stamp == stamp_)
         return;
     stamp_ = stamp;
@@ -130,7 +133,13 @@ bool QtSettingsBackend::write(std::string_view section, std::string_view key,
     // What was entered counts for the running program even when the file
     // could not take it.
     cache_[std::string(section).append(1, '/').append(key)] = std::string(value);
-    return settings_->status() == QSettings::NoError;
+    const bool saved = settings_->status() == QSettings::NoError;
+    if (!saved && !toldWriteFailure_) {
+        toldWriteFailure_ = true;
+        std::fprintf(stderr, "vekta-dezez: settings cannot be saved to %s\n",
+                     qPrintable(settings_->fileName()));
+    }
+    return saved;
 }
 
 } // namespace vekta

@@ -35,8 +35,13 @@ public:
 private:
     void keepUnreadableFileAside();
     void resyncIfDue() const;
-    // Size and modification time of the file, to notice an edit by hand.
-    QString fileStamp() const;
+    // Size, modification time and inode of the file, to notice an edit by
+    // hand or a file replaced by another program.
+    struct FileStamp {
+        long long size = -1, seconds = 0, nanoseconds = 0, inode = 0;
+        friend bool operator==(const FileStamp&, const FileStamp&) = default;
+    };
+    FileStamp fileStamp() const;
 
     std::unique_ptr<QSettings> settings_;
     mutable QElapsedTimer sinceSync_;
@@ -44,7 +49,9 @@ private:
     QString keptAside_;
     // The values read so far, by "section/key"; emptied when the file changed.
     mutable std::unordered_map<std::string, std::optional<std::string>> cache_;
-    mutable QString stamp_;
+    mutable FileStamp stamp_;
+    mutable QByteArray path_;
+    bool toldWriteFailure_ = false;
 };
 
 } // namespace vekta

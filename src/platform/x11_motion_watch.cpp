@@ -79,8 +79,8 @@ void X11MotionWatch::drain() {
 }
 
 bool X11MotionWatch::takeMoved() {
-    if (display_)
-        drain(); // events that arrived since the event loop last looked
+    // Motion that arrived after the event loop last looked is seen at the
+    // next reading, one tick later at most.
     const bool moved = moved_;
     moved_ = false;
     return moved;

@@ -1,6 +1,7 @@
 #include "platform/x11_screen_saver.h"
 
 #include <QDBusConnection>
+#include <cstdio>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
@@ -79,8 +80,15 @@ void X11ScreenSaver::inhibitOnSessionBus() {
     if (pendingInhibit_)
         return; // the earlier request's answer decides
     QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected())
+    if (!bus.isConnected()) {
+        static bool told = false;
+        if (!told) {
+            told = true;
+            std::fprintf(stderr, "vekta-dezez: no session bus; the screen saver is held off "
+                                 "through the X server only\n");
+        }
         return;
+    }
     QDBusMessage call =
         QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Inhibit"));
     call << QStringLiteral("VEKTA-Dezez") << QStringLiteral("Standby-Modus");

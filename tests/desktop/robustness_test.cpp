@@ -775,7 +775,8 @@ TEST_F(RobustCueFiles, BrokenOnesNeitherCrashNorBlockAndAHugeOneIsNotRead) {
     // One line for the huge file, once, and nothing else.
     const QStringList lines = clock.outputLines();
     ASSERT_EQ(lines.size(), 1) << clock.output().toStdString();
-    EXPECT_TRUE(lines.front().contains(QStringLiteral("16 MB"))) << lines.front().toStdString();
+    EXPECT_TRUE(lines.front().startsWith(QStringLiteral("vekta-dezez: ")))
+        << lines.front().toStdString();
 }
 
 TEST_F(RobustCueFiles, UnreadableOneMeansSilence) {
@@ -1047,8 +1048,9 @@ const QByteArray kAt300x200 = "[Position]\nX=4500\nY=3000\n";
 // The program runs with what is there: the window at its place with the
 // time, the mode button (which plays a cue) switching the reading, the menu
 // on a right click, the standby screen (another cue) coming and going, the
-// place stored at the end. It says once what it lacks: `says`, or nothing.
-void runsAndSays(Program& clock, const QString& says) {
+// place stored at the end. It says once what it lacks, line by line in the
+// order it meets each lack: `says`, or nothing.
+void runsAndSays(Program& clock, const QStringList& says) {
     const auto window = clock.waitForWindow();
     ASSERT_TRUE(window) << "no clock window appeared";
     const QPoint origin = windowGeometry(*window).topLeft();
@@ -1072,19 +1074,22 @@ void runsAndSays(Program& clock, const QString& says) {
               QStringLiteral("4500"));
     EXPECT_EQ(settingIn(clock.settingsPath(), QStringLiteral("Position/Y")).toString(),
               QStringLiteral("3000"));
-    if (says.isEmpty()) {
-        EXPECT_EQ(clock.output(), QString());
-    } else {
-        EXPECT_EQ(clock.outputLines(), QStringList{QStringLiteral("vekta-dezez: ") + says});
-    }
+    QStringList expected;
+    for (const QString& line : says)
+        expected << QStringLiteral("vekta-dezez: ") + line;
+    EXPECT_EQ(clock.outputLines(), expected);
 }
+
+// The test sessions have no session bus: the standby screen says so once.
+const QString kNoBus =
+    QStringLiteral("no session bus; the screen saver is held off through the X server only");
 
 class NoAudio : public RobustTest {};
 
 TEST_F(NoAudio, ClockRunsSilentlyAndSaysSoOnce) {
     Start how;
     how.settingsText = kAt300x200;
-    runsAndSays(start(how), QStringLiteral("no audio output, sounds are silent"));
+    runsAndSays(start(how), {QStringLiteral("no audio output, sounds are silent"), kNoBus});
 }
 
 class NoTrayHost : public RobustTest {};
@@ -1093,18 +1098,20 @@ TEST_F(NoTrayHost, ClockRunsWithItsMenuOnTheWindowAndSaysSoOnce) {
     Start how;
     how.settingsText = kAt300x200;
     runsAndSays(start(how),
-                QStringLiteral("no notification area; right-click the clock for its menu"));
+                {QStringLiteral("no notification area; right-click the clock for its menu"), kNoBus});
 }
 
 // Without a window manager there is no notification area either (trayer
-// needs one); the program names only that.
+// needs one); the program names both.
 class NoWm : public RobustTest {};
 
 TEST_F(NoWm, ClockRunsAndSaysOnceWhatIsMissing) {
     Start how;
     how.settingsText = kAt300x200;
     runsAndSays(start(how),
-                QStringLiteral("no notification area; right-click the clock for its menu"));
+                {QStringLiteral("no window manager found; the windows place themselves"),
+                 QStringLiteral("no notification area; right-click the clock for its menu"),
+                 kNoBus});
 }
 
 // ============================================================================

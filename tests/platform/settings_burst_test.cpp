@@ -6,7 +6,7 @@
 // first keys from the set being written, the rest from the set before it.
 // A kill may land between two keys, since the store makes each value
 // durable by itself; it must never leave a key lost, a value cut or the file
-// broken.
+// broken, nor leave anything behind that holds up the next writer.
 
 #include "settings_burst_sets.h"
 
@@ -320,7 +320,7 @@ TEST(SettingsBurst, KillNineMidWriteLeavesEveryKeyWholeAndTheFileReadable) {
     const QStringList left =
         QDir(config.path())
             .entryList(QDir::Files | QDir::Hidden, QDir::Name)
-            .filter(QRegularExpression(QStringLiteral("^Vekta_Devur\\.conf\\..+")));
+            .filter(QRegularExpression(QStringLiteral("^Vekta_Devur\\.conf\\.(?!lock$).+")));
     std::cout << "\nfiles left beside the settings file: "
               << left.join(QStringLiteral(", ")).toStdString() << "\n";
 }
