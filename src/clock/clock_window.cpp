@@ -95,6 +95,9 @@ Form2::Form2(const Services& services, SharedState& shared, Form1& form1, QWidge
     connect(Picture2, &PictureBox::mousePressed, this, &Form2::buttonPressed);
     connect(Picture2, &PictureBox::mouseMoved, this, &Form2::buttonMoved);
     connect(Picture2, &PictureBox::mouseReleased, this, &Form2::buttonReleased);
+    // Entering counts as a move: a pointer that jumps back onto the very
+    // pixel it left sends no move event of its own.
+    connect(Picture2, &PictureBox::mouseEntered, this, [this] { buttonMoved(nullptr); });
     // Move events over the button come also without a held button.
     Picture2->setMouseTracking(true);
 

@@ -30,5 +30,6 @@ void PictureBox::paintEvent(QPaintEvent*) {
 void PictureBox::mousePressEvent(QMouseEvent* event) { emit mousePressed(event); }
 void PictureBox::mouseMoveEvent(QMouseEvent* event) { emit mouseMoved(event); }
 void PictureBox::mouseReleaseEvent(QMouseEvent* event) { emit mouseReleased(event); }
+void PictureBox::enterEvent(QEnterEvent*) { emit mouseEntered(); }
 
 } // namespace vekta

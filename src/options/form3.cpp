@@ -221,6 +221,7 @@ void Form3::createControls(const TwipsPerPixel& factor) {
     connect(Command2, &QPushButton::clicked, this, &Form3::Command2_Click);
     txtAlarmStunden->installEventFilter(this);
     txtAlarmMinuten->installEventFilter(this);
+    HScroll1->installEventFilter(this);
     titleBarDrag_ = new TitleBarDragFilter(this, {Picture1, Picture2, Label1});
 }
 
@@ -314,6 +315,16 @@ bool Form3::eventFilter(QObject* watched, QEvent* event) {
             return true;
         if (typesCharacter(e) && !passesKeyFilter(e->text()))
             return true;
+    }
+    // A horizontal scroll bar inverts its controls for the mouse wheel, which
+    // makes Right lower the minutes; the arrow keys go the way they point.
+    if (watched == HScroll1 && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Right || key == Qt::Key_Left) {
+            HScroll1->triggerAction(key == Qt::Key_Right ? QAbstractSlider::SliderSingleStepAdd
+                                                         : QAbstractSlider::SliderSingleStepSub);
+            return true;
+        }
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -309,6 +310,24 @@ TEST_F(Form3Test, DraggingTheTitleMovesTheDialogByThePointersTravel) {
     QTest::mouseMove(title, QPoint(60, 40));
     QTest::mouseRelease(title, Qt::RightButton, {}, QPoint(60, 40));
     EXPECT_EQ(dialog->pos(), before);
+}
+
+} // namespace
+} // namespace vekta
+
+namespace vekta {
+namespace {
+
+TEST_F(Form3Test, ArrowKeysMoveTheIdleMinutesTheWayTheyPoint) {
+    backend.set("Optionen/SSaver", "1");
+    open();
+    auto* scroll = control<QScrollBar>("HScroll1");
+    ASSERT_EQ(scroll->value(), 4);
+    QTest::keyClick(scroll, Qt::Key_Right);
+    EXPECT_EQ(scroll->value(), 5);
+    QTest::keyClick(scroll, Qt::Key_Left);
+    QTest::keyClick(scroll, Qt::Key_Left);
+    EXPECT_EQ(scroll->value(), 3);
 }
 
 } // namespace
