@@ -8,15 +8,8 @@
 // widgets draw into the offscreen backing store); the others stop at the
 // tick's return, as the event loop would before painting.
 #include "clock/clock_window.h"
+#include "fakes/fake_services.h"
 #include "clock/picture_box.h"
-#include "fakes/fake_local_clock.h"
-#include "fakes/fake_pointer.h"
-#include "fakes/fake_screen_metrics.h"
-#include "fakes/fake_screen_saver.h"
-#include "fakes/fake_sound_player.h"
-#include "fakes/fake_tray_icon.h"
-#include "fakes/fake_z_order.h"
-#include "fakes/memory_settings_backend.h"
 #include "platform/qt_settings_backend.h"
 #include "platform/system_local_clock.h"
 #include "tray/form1.h"
@@ -48,30 +41,22 @@ public:
 // A loaded clock window on fakes, its own timers stopped so that only the
 // benchmark drives the ticks.
 struct ClockOnFakes {
-    test::MemorySettingsBackend settings;
-    test::FakeLocalClock clock;
-    test::FakeScreenMetrics screens;
-    test::FakeSoundPlayer sound;
-    test::FakeTrayIcon tray;
-    test::FakeZOrder zOrder;
-    test::FakePointer pointer;
-    test::FakeScreenSaver screenSaver;
+    test::FakeServices fakes;
+    test::MemorySettingsBackend& settings = fakes.settings;
+    test::FakeLocalClock& clock = fakes.clock;
+    test::FakePointer& pointer = fakes.pointer;
     SharedState shared;
     Form1 form1;
     std::unique_ptr<Form2> window;
     PaintCounter paintCounter;
 
     ClockOnFakes() {
-        clock.time = {2010, 11, 29, 15, 21, 33};
-        clock.utc = 1291044093;
         settings.set("Optionen/Alarm", "1");
         settings.set("Optionen/Alarmzeit", "03:21:00");
         settings.set("Optionen/SSaver", "1");
         settings.set("Optionen/SSaverTime", "10");
         pointer.at = {1000, 100};
-        window = std::make_unique<Form2>(
-            Services{settings, clock, screens, sound, tray, zOrder, pointer, screenSaver, "/opt/clock"},
-            shared, form1);
+        window = std::make_unique<Form2>(fakes.services(), shared, form1);
         window->Form_Load();
         for (QTimer* t : {window->Timer1, window->Timer2, window->Timer3, window->Timer4})
             t->stop();

@@ -1,14 +1,7 @@
 #include "clock/clock_window.h"
 
 #include "clock/picture_box.h"
-#include "fakes/fake_local_clock.h"
-#include "fakes/fake_pointer.h"
-#include "fakes/fake_screen_saver.h"
-#include "fakes/fake_screen_metrics.h"
-#include "fakes/fake_sound_player.h"
-#include "fakes/fake_tray_icon.h"
-#include "fakes/fake_z_order.h"
-#include "fakes/memory_settings_backend.h"
+#include "fakes/fake_services.h"
 #include "resources/images.h"
 #include "standby/form5.h"
 #include "tray/form1.h"
@@ -29,22 +22,17 @@ namespace {
 // A clock window on fake services at 29 November 2010, 15:21:33.
 class ClockWindowTest : public ::testing::Test {
 protected:
-    test::MemorySettingsBackend settings;
-    test::FakeLocalClock clock;
-    test::FakeScreenMetrics screens;
-    test::FakeSoundPlayer sound;
-    test::FakeTrayIcon tray;
-    test::FakeZOrder zOrder;
-    test::FakePointer pointer;
-    test::FakeScreenSaver screenSaver;
+    test::FakeServices fakes;
+    test::MemorySettingsBackend& settings = fakes.settings;
+    test::FakeLocalClock& clock = fakes.clock;
+    test::FakeScreenMetrics& screens = fakes.screens;
+    test::FakeSoundPlayer& sound = fakes.sound;
+    test::FakeTrayIcon& tray = fakes.tray;
+    test::FakeZOrder& zOrder = fakes.zOrder;
+    test::FakePointer& pointer = fakes.pointer;
     SharedState shared;
     Form1 form1;
     std::unique_ptr<Form2> window;
-
-    void SetUp() override {
-        clock.time = {2010, 11, 29, 15, 21, 33};
-        clock.utc = 1291044093;
-    }
 
     // Runs `whileUp` as soon as the standby screen is up, then closes it with a key.
     void closeStandbyWhenUp(const std::function<void(Form5&)>& whileUp) {
@@ -57,10 +45,7 @@ protected:
     }
 
     Form2& load() {
-        window = std::make_unique<Form2>(
-            Services{settings, clock, screens, sound, tray, zOrder, pointer, screenSaver,
-                     "/opt/clock"},
-            shared, form1);
+        window = std::make_unique<Form2>(fakes.services(), shared, form1);
         window->Form_Load();
         return *window;
     }

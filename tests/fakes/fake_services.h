@@ -1,0 +1,37 @@
+#pragma once
+
+#include "fakes/fake_local_clock.h"
+#include "fakes/fake_pointer.h"
+#include "fakes/fake_screen_metrics.h"
+#include "fakes/fake_screen_saver.h"
+#include "fakes/fake_sound_player.h"
+#include "fakes/fake_tray_icon.h"
+#include "fakes/fake_z_order.h"
+#include "fakes/memory_settings_backend.h"
+#include "platform/services.h"
+
+namespace vekta::test {
+
+// Every service the clock window uses, as fakes, at 29 November 2010,
+// 15:21:33 on one 1280 x 1024 screen; the cues lie in /opt/clock.
+struct FakeServices {
+    MemorySettingsBackend settings;
+    FakeLocalClock clock;
+    FakeScreenMetrics screens;
+    FakeSoundPlayer sound;
+    FakeTrayIcon tray;
+    FakeZOrder zOrder;
+    FakePointer pointer;
+    FakeScreenSaver screenSaver;
+
+    FakeServices() {
+        clock.time = {2010, 11, 29, 15, 21, 33};
+        clock.utc = 1291044093;
+    }
+
+    Services services() {
+        return {settings, clock, screens, sound, tray, zOrder, pointer, screenSaver, "/opt/clock"};
+    }
+};
+
+} // namespace vekta::test
