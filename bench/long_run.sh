@@ -20,6 +20,9 @@
 #   LONG_RUN_WARMUP    seconds of cycles before the baseline (default 30)
 #   LONG_RUN_SAMPLE    seconds between samples (default 10)
 #   LONG_RUN_LIMIT_KB  growth that counts as too much, in KiB (default 1024)
+#   LONG_RUN_ACTIONS   the actions of a cycle, a subset of the default
+#                      "standby options about mode", to tell which of them costs
+#                      memory
 #
 # Exit status: 0 when the memory grew by less than the limit, 1 when it did
 # not, 2 when the run itself broke (no session, the program ended, or more
@@ -32,6 +35,13 @@ program=$build/vekta-dezez
 seconds=${LONG_RUN_SECONDS:-600}
 warmup=${LONG_RUN_WARMUP:-30}
 limit_kb=${LONG_RUN_LIMIT_KB:-1024}
+read -r -a actions_ <<<"${LONG_RUN_ACTIONS:-standby options about mode}"
+for a in "${actions_[@]}"; do
+    [[ $a =~ ^(standby|options|about|mode)$ ]] || {
+        echo "long_run: unknown action $a in LONG_RUN_ACTIONS" >&2
+        exit 2
+    }
+done
 csv=$build/long-run.csv
 summary=$build/long-run.txt
 
@@ -241,10 +251,15 @@ cycle() {
     fi
     # Standby-Modus is the third item, Optionen the fifth, the about box the
     # first (the first Down selects the first item).
-    open_and_close standby 50 "$standby_title" 0 shift Down Down Down Return || tidy_up
-    open_and_close options 90 "$options_title" 1 Escape Down Down Down Down Down Return || tidy_up
-    open_and_close about 130 "$about_title" 1 Return Down Return || tidy_up
-    mode_click || tidy_up
+    local action
+    for action in "${actions_[@]}"; do
+        case $action in
+        standby) open_and_close standby 50 "$standby_title" 0 shift Down Down Down Return || tidy_up ;;
+        options) open_and_close options 90 "$options_title" 1 Escape Down Down Down Down Down Return || tidy_up ;;
+        about) open_and_close about 130 "$about_title" 1 Return Down Return || tidy_up ;;
+        mode) mode_click || tidy_up ;;
+        esac
+    done
     xdo mousemove 1000 100 || true
 }
 
@@ -346,10 +361,11 @@ read -r slope max_rss n_samples < <(awk -F, 'NR > 1 && $3 != "" {
         printf "%s %d %d\n", (d > 0 ? sprintf("%.1f", (n * sxy - sx * sy) / d * 100) : "n/a"), max, n
     }' "$csv")
 
-each_min=$(printf '%s\n' "${done_[@]}" | sort -n | head -1)
+each_min=$(for a in "${actions_[@]}"; do echo "${done_[$a]}"; done | sort -n | head -1)
 {
     echo "long run: ${seconds} s on a private desktop, one cycle every $(awk -v p="$period_ms" 'BEGIN { printf "%g", p / 1000 }') s"
-    echo "  (standby screen, options dialog and about box opened and closed, one click on the round button)"
+    echo "  actions per cycle: ${actions_[*]} (standby screen, options dialog, about box opened and"
+    echo "  closed from the clock's menu; mode: one click on the round button)"
     printf '  %-34s %s\n' "warm-up" "$warm_cycles cycles, ${warm_failed:-0} failed actions"
     printf '  %-34s %s KiB\n' "RSS after warm-up" "$rss0"
     printf '  %-34s %s KiB\n' "RSS at end" "${rss1:-n/a}"

@@ -17,6 +17,17 @@ fuzzers=("$@")
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build "$build" --target "${fuzzers[@]}"
 
+# The settings fuzzer's configuration folders, in memory where there is a tmpfs.
+config_root="$(mktemp -d "$( [ -d /dev/shm ] && echo /dev/shm || echo "${TMPDIR:-/tmp}")/vekta-fuzz.XXXXXX")"
+trap 'rm -rf "$config_root"' EXIT
+export VEKTA_FUZZ_CONFIG_ROOT="$config_root"
+
+# QSettings reads "@Variant(...)" values with QDataStream, which may ask for
+# gigabytes on the strength of a count in a small file. Outside the sanitizer
+# that allocation fails and Qt goes on; here it fails the same way instead of
+# ending the run as out of memory.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-max_allocation_size_mb=2048:allocator_may_return_null=1}"
+
 status=0
 for fuzzer in "${fuzzers[@]}"; do
   corpus="$build/corpus/$fuzzer"

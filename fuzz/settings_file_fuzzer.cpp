@@ -72,6 +72,12 @@ QByteArray readFile(const QString& path) {
 }
 
 QByteArray describe(const QVariant& value) {
+    if (value.userType() == QMetaType::QVariantList) {
+        QByteArray items;
+        for (const QVariant& item : value.toList())
+            items += '(' + describe(item) + ')';
+        return "QVariantList " + items;
+    }
     const QString text = value.userType() == QMetaType::QStringList
                              ? value.toStringList().join(QLatin1Char('|'))
                              : value.toString();
@@ -97,15 +103,19 @@ bool hasLoneSurrogate(const QString& text) {
 // cannot be kept comes back invalid, which the rules pass over.
 QVariant comparable(const QVariant& value) {
     if (value.userType() == QMetaType::QVariantList || value.userType() == QMetaType::QStringList) {
-        QStringList texts;
+        QVariantList items;
+        bool allTexts = true;
         for (const QVariant& item : value.toList()) {
-            if (!item.canConvert<QString>())
-                return value;
-            if (hasLoneSurrogate(item.toString()))
+            if (!item.canConvert<QString>()) {
+                allTexts = false;
+                items.append(item);
+            } else if (hasLoneSurrogate(item.toString())) {
                 return QVariant();
-            texts.append(item.toString());
+            } else {
+                items.append(item.toString());
+            }
         }
-        return texts;
+        return allTexts ? QVariant(QVariant(items).toStringList()) : QVariant(items);
     }
     if (value.canConvert<QString>())
         return hasLoneSurrogate(value.toString()) ? QVariant() : QVariant(value.toString());
@@ -193,10 +203,12 @@ void checkStore(const QByteArray& content, bool readable) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // Qt's warnings about the values it cannot load would drown the fuzzer's log.
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
-    // Files in memory when there is a tmpfs: the store syncs every write.
-    const QString base =
-        QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
-    configRoot = std::make_unique<QTemporaryDir>(base + QStringLiteral("/vekta-fuzz-XXXXXX"));
+    // The configuration folders go below VEKTA_FUZZ_CONFIG_ROOT, which the
+    // run script makes on a tmpfs and removes: the store syncs every write,
+    // and libFuzzer ends without running destructors.
+    const QString given = qEnvironmentVariable("VEKTA_FUZZ_CONFIG_ROOT");
+    configRoot = std::make_unique<QTemporaryDir>(
+        (given.isEmpty() ? QDir::tempPath() : given) + QStringLiteral("/vekta-fuzz-XXXXXX"));
     check(configRoot->isValid(), "a temporary configuration root can be made");
     return 0;
 }
