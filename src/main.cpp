@@ -15,6 +15,7 @@
 #include "tray/form1.h"
 
 #include <QApplication>
+#include <QPixmapCache>
 
 #include <cstdio>
 
@@ -26,6 +27,10 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
+    // Styles cache their drawings per palette, and every opening of a dialog
+    // brings a new palette: left at Qt's 10 MB, the cache would fill with
+    // drawings of dialogs long closed. A clock that runs all day keeps 1 MB.
+    QPixmapCache::setCacheLimit(1024);
 
     vekta::QtSettingsBackend settings;
     // A second clock on the same settings would fight over them: hand over to
