@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages this project needs to build, run and test,
-# and only those that are missing. Safe to run again and again.
+# and only those that are missing. Safe to run again and again. Given
+# package names as arguments, it installs those instead.
 set -euo pipefail
 
 build_pkgs=(cmake ninja-build g++ make pkg-config
@@ -11,7 +12,11 @@ desktop_pkgs=(xvfb openbox trayer xdotool x11-utils x11-xserver-utils imagemagic
   pulseaudio pulseaudio-utils sox faketime dbus procps
   desktop-file-utils appstream dpkg-dev x11-apps locales)
 
-wanted=("${build_pkgs[@]}" "${desktop_pkgs[@]}")
+if [ $# -gt 0 ]; then
+  wanted=("$@")
+else
+  wanted=("${build_pkgs[@]}" "${desktop_pkgs[@]}")
+fi
 missing=()
 for p in "${wanted[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q '^install ok installed$'; then
