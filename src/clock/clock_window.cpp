@@ -144,8 +144,7 @@ void Form2::Form_Load() {
     services_.tray.add(form1_.windowIcon(), QStringLiteral("VEKTA-Dezez"),
                        [this](TrayEvent e, QPoint pos) { onTrayEvent(e, pos); });
     show();
-    settings_.write(Setting::XBackup, numberText(Left()));
-    settings_.write(Setting::YBackup, numberText(Top()));
+    settings_.write({{Setting::XBackup, numberText(Left())}, {Setting::YBackup, numberText(Top())}});
 
     // A value that is not a number counts as on, as a test that cannot be
     // evaluated always has.
@@ -287,8 +286,7 @@ void Form2::shutdown() {
     if (shutDown_)
         return;
     shutDown_ = true;
-    settings_.write(Setting::X, numberText(Left()));
-    settings_.write(Setting::Y, numberText(Top()));
+    settings_.write({{Setting::X, numberText(Left())}, {Setting::Y, numberText(Top())}});
     DelIcon();
     QCoreApplication::exit(0);
 }

@@ -1,5 +1,7 @@
 #include "clock/settings_store.h"
 
+#include <vector>
+
 namespace vekta {
 
 std::string SettingsStore::read(Setting s) const {
@@ -12,6 +14,16 @@ std::string SettingsStore::read(Setting s) const {
 bool SettingsStore::write(Setting s, std::string_view value) {
     const SettingInfo& info = settingInfo(s);
     return backend_.write(info.section, info.key, value);
+}
+
+bool SettingsStore::write(std::span<const SettingWrite> values) {
+    std::vector<SettingsEntry> entries;
+    entries.reserve(values.size());
+    for (const SettingWrite& w : values) {
+        const SettingInfo& info = settingInfo(w.setting);
+        entries.push_back({info.section, info.key, w.value});
+    }
+    return backend_.writeAll(entries);
 }
 
 } // namespace vekta

@@ -272,12 +272,11 @@ void Form3::Command1_Click() {
         (*wrongBox == TimeBox::Minutes ? txtAlarmMinuten : txtAlarmStunden)->setFocus();
         return;
     }
-    // Every write is tried, even after one has failed, so that as much as
-    // possible is kept. A failure is reported and the dialog stays open:
-    // closing it would tell the user the options were saved.
-    bool saved = true;
-    for (const SettingWrite& w : optionsWrites(entry))
-        saved = settings_.write(w.setting, w.value) && saved;
+    // The four values are stored as one change, so that a crash cannot leave
+    // the alarm switched on with the old alarm time. A failure is reported and
+    // the dialog stays open: closing it would tell the user the options were
+    // saved.
+    const bool saved = settings_.write(optionsWrites(entry));
     emit optionsEntered(entry, saved);
     if (!saved) {
         showMessage(this, kProgramName,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "clock/settings_store.h"
 #include "clock/settings_table.h"
 
 #include <array>
@@ -43,13 +44,6 @@ struct OptionsEntry {
     std::string minutes;
 
     friend bool operator==(const OptionsEntry&, const OptionsEntry&) = default;
-};
-
-struct SettingWrite {
-    Setting setting;
-    std::string value;
-
-    friend bool operator==(const SettingWrite&, const SettingWrite&) = default;
 };
 
 // The four writes of OK, in the order they are made: "Alarm", "SSaver",

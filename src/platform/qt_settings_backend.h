@@ -6,6 +6,7 @@
 #include <QSettings>
 
 #include <memory>
+#include <span>
 #include <string>
 #include <unordered_map>
 
@@ -19,22 +20,34 @@ namespace vekta {
 // so a crash in the middle of a write leaves either the old file or the new
 // one. Reads come from memory; the file is looked at again at most once per
 // resync interval, so an edit by hand takes effect within that time. A file
-// that could not be read without loss is moved aside at start-up, before any
-// write could replace it, and the store starts empty, with the defaults.
+// that could not be read without loss is moved aside before any write could
+// replace it: at start-up the store then starts empty, with the defaults; a
+// file damaged while the program runs is replaced by the values the program
+// had before the damage.
 class QtSettingsBackend : public SettingsBackend {
 public:
     explicit QtSettingsBackend(int resyncIntervalMs = 1000);
 
     std::optional<std::string> read(std::string_view section, std::string_view key) const override;
-    bool write(std::string_view section, std::string_view key, std::string_view value) override;
+    bool writeAll(std::span<const SettingsEntry> entries) override;
+    using SettingsBackend::write;
 
     QString fileName() const { return settings_->fileName(); }
     // Where an unreadable file was kept, or empty.
     QString keptAside() const { return keptAside_; }
 
 private:
-    void keepUnreadableFileAside();
+    // Moves an unreadable file aside and says so on stderr, naming what the
+    // store goes on with; true when it did.
+    bool keepUnreadableFileAside(bool parsedWithoutError, const char* goingOnWith) const;
     void resyncIfDue() const;
+    // Takes in a change of the file made by someone else since it was last
+    // looked at. A file changed into one that cannot be read without loss
+    // is moved aside, and the values the program had are written anew.
+    void takeInOutsideChange() const;
+    // A fresh QSettings holding the values of the current one, so that an
+    // error status of the old one does not stick to later writes.
+    void reopenKeepingValues() const;
     // Size, modification time and inode of the file, to notice an edit by
     // hand or a file replaced by another program.
     struct FileStamp {
@@ -43,15 +56,15 @@ private:
     };
     FileStamp fileStamp() const;
 
-    std::unique_ptr<QSettings> settings_;
+    mutable std::unique_ptr<QSettings> settings_;
     mutable QElapsedTimer sinceSync_;
     int resyncIntervalMs_;
-    QString keptAside_;
+    mutable QString keptAside_;
     // The values read so far, by "section/key"; emptied when the file changed.
     mutable std::unordered_map<std::string, std::optional<std::string>> cache_;
     mutable FileStamp stamp_;
     mutable QByteArray path_;
-    bool toldWriteFailure_ = false;
+    mutable bool toldWriteFailure_ = false;
 };
 
 } // namespace vekta

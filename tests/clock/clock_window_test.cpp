@@ -73,6 +73,7 @@ TEST_F(ClockWindowTest, FirstStartShowsTheTimeAtTheOriginAndWritesOnlyTheBackup)
     ASSERT_EQ(settings.writes.size(), 2u);
     EXPECT_EQ(settings.writes[0], std::make_pair(std::string("Position/XBackup"), std::string("0")));
     EXPECT_EQ(settings.writes[1], std::make_pair(std::string("Position/YBackup"), std::string("0")));
+    EXPECT_EQ(settings.changeSizes, std::vector<std::size_t>{2}) << "the backup pair is one change";
 }
 
 struct ModeCase {
@@ -123,9 +124,11 @@ TEST_F(ClockWindowTest, StoredPlaceIsRestoredAndShutdownWritesItBack) {
     EXPECT_EQ(w.pos(), QPoint(100, 50));
     EXPECT_EQ(settings.values.at("Position/XBackup"), "1500");
     w.move(200, 300);
+    settings.changeSizes.clear();
     w.shutdown();
     EXPECT_EQ(settings.values.at("Position/X"), "3000");
     EXPECT_EQ(settings.values.at("Position/Y"), "4500");
+    EXPECT_EQ(settings.changeSizes, std::vector<std::size_t>{2}) << "X and Y are one change";
     EXPECT_FALSE(tray.shown);
     EXPECT_EQ(tray.removals, 1);
 }

@@ -9,12 +9,14 @@
 
 namespace vekta::test {
 
-// An in-memory settings store. It records every write in order and can be
-// told to refuse writes, as a full or read-only configuration folder would.
+// An in-memory settings store. It records every value written in order, and
+// how many values each change held, and can be told to refuse writes, as a
+// full or read-only configuration folder would.
 class MemorySettingsBackend : public SettingsBackend {
 public:
     std::map<std::string, std::string> values; // "Section/Key" -> text
     std::vector<std::pair<std::string, std::string>> writes;
+    std::vector<std::size_t> changeSizes; // values per change, in order
     bool failWrites = false;
 
     void set(const std::string& sectionAndKey, const std::string& value) {
@@ -28,11 +30,14 @@ public:
         return it->second;
     }
 
-    bool write(std::string_view section, std::string_view key, std::string_view value) override {
-        writes.emplace_back(path(section, key), std::string(value));
+    bool writeAll(std::span<const SettingsEntry> entries) override {
+        changeSizes.push_back(entries.size());
+        for (const SettingsEntry& e : entries)
+            writes.emplace_back(path(e.section, e.key), std::string(e.value));
         if (failWrites)
             return false;
-        values[path(section, key)] = std::string(value);
+        for (const SettingsEntry& e : entries)
+            values[path(e.section, e.key)] = std::string(e.value);
         return true;
     }
 

@@ -148,7 +148,7 @@ TEST_F(Form3Test, StoredValuesFillTheControlsAndUnusableOnesKeepTheDesignState) 
     EXPECT_EQ(control<QScrollBar>("HScroll1")->value(), 1);
 }
 
-TEST_F(Form3Test, OkWritesTheFourOptionsInOrderAndCloses) {
+TEST_F(Form3Test, OkWritesTheFourOptionsInOrderAsOneChangeAndCloses) {
     backend.set("Optionen/Alarm", "1");
     open();
     QSignalSpy entered(dialog.data(), &Form3::optionsEntered);
@@ -159,12 +159,14 @@ TEST_F(Form3Test, OkWritesTheFourOptionsInOrderAndCloses) {
     EXPECT_EQ(control<QCheckBox>("Check2")->text(),
               QStringLiteral("Schwarzer Schirm mit Federations- logo nach 7 Minuten."));
     backend.writes.clear();
+    backend.changeSizes.clear();
     QTest::mouseClick(control<QPushButton>("Command1"), Qt::LeftButton);
     const std::vector<Write> expected{{"Optionen/Alarm", "1"},
                                       {"Optionen/SSaver", "1"},
                                       {"Optionen/SSaverTime", "7"},
                                       {"Optionen/Alarmzeit", "07:05:00"}};
     EXPECT_EQ(backend.writes, expected);
+    EXPECT_EQ(backend.changeSizes, std::vector<std::size_t>{4}) << "the four values are one change";
     EXPECT_TRUE(messages.empty());
     ASSERT_EQ(entered.size(), 1);
     EXPECT_TRUE(entered[0][1].toBool());

@@ -1,12 +1,11 @@
 // kill -9 in the middle of a burst of settings writes. The writer is a small
-// program around the program's own store (settings_burst_writer); it is
-// killed at random moments, many times over, and after every kill the file
-// must still be one the store reads without loss, holding for every key the
-// value of one of the two sets, with the keys written in table order: the
-// first keys from the set being written, the rest from the set before it.
-// A kill may land between two keys, since the store makes each value
-// durable by itself; it must never leave a key lost, a value cut or the file
-// broken, nor leave anything behind that holds up the next writer.
+// program around the program's own store (settings_burst_writer) that writes
+// one whole set of values after the other, each as one change; it is killed
+// at random moments, many times over, and after every kill the file must
+// still be one the store reads without loss, holding one whole set: the set
+// from before the kill or the one being written, never a mix, a lost key or
+// a value cut. Nor may a kill leave anything behind that holds up the next
+// writer.
 
 #include "settings_burst_sets.h"
 
@@ -26,7 +25,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
-#include <map>
 #include <optional>
 #include <poll.h>
 #include <random>
@@ -156,25 +154,14 @@ std::vector<SetName> setsInFile(const QString& path) {
     return sets;
 }
 
-// How many of the loop's writes the file shows, given the file before the
-// loop began: the loop writes the set that Function does not name, key by
-// key in table order, then the other set, and so on. The file must look as
-// after some whole number of those writes, none lost, cut or reordered.
-// Nothing when it matches none of them.
-std::optional<int> writesShown(const std::vector<SetName>& before,
-                               const std::vector<SetName>& after) {
-    std::vector<SetName> state = before;
-    SetName writing = before.front() == SetName::B ? SetName::A : SetName::B;
-    // After the first set the states repeat every two sets.
-    constexpr int kKeys = int(kSettingsTable.size());
-    for (int writes = 0; writes <= 3 * kKeys; ++writes) {
-        if (state == after)
-            return writes;
-        state[std::size_t(writes % kKeys)] = writing;
-        if (writes % kKeys == kKeys - 1)
-            writing = writing == SetName::A ? SetName::B : SetName::A;
-    }
-    return std::nullopt;
+// The set the file holds when every key holds a value of the same set.
+std::optional<SetName> wholeSet(const std::vector<SetName>& sets) {
+    if (sets.empty())
+        return std::nullopt;
+    for (SetName set : sets)
+        if (set != sets.front())
+            return std::nullopt;
+    return sets.front();
 }
 
 // The files of the configuration folder with their sizes, and the lock
@@ -274,8 +261,8 @@ TEST(SettingsBurst, KillNineMidWriteLeavesEveryKeyWholeAndTheFileReadable) {
     std::uniform_int_distribution<int> delayUs(0, kLongestDelayUs);
     SCOPED_TRACE(::testing::Message() << "VEKTA_BURST_SEED=" << seed);
 
-    std::map<int, int> killedAfterKey; // writes shown, modulo a set -> tries
-    std::vector<SetName> before(kSettingsTable.size(), SetName::A);
+    int changed = 0; // kills after which the file held the other set
+    std::optional<SetName> before = SetName::A;
     for (int attempt = 1; attempt <= kTries; ++attempt) {
         SCOPED_TRACE(::testing::Message() << "try " << attempt);
         const Writer writer = spawnWriter({"loop"});
@@ -291,12 +278,12 @@ TEST(SettingsBurst, KillNineMidWriteLeavesEveryKeyWholeAndTheFileReadable) {
         ASSERT_TRUE(status && WIFSIGNALED(*status) && WTERMSIG(*status) == SIGKILL)
             << "the writer ended by itself before the kill: a write failed";
 
-        const auto after = setsInFile(path);
-        ASSERT_EQ(after.size(), kSettingsTable.size());
-        const auto writes = writesShown(before, after);
-        ASSERT_TRUE(writes) << "the file went from " << describe(before) << " to "
-                            << describe(after) << ", which no run of whole writes in order gives";
-        ++killedAfterKey[*writes % int(kSettingsTable.size())];
+        const auto sets = setsInFile(path);
+        ASSERT_EQ(sets.size(), kSettingsTable.size());
+        const auto after = wholeSet(sets);
+        ASSERT_TRUE(after) << "the file holds " << describe(sets)
+                           << ": a part of one set and a part of the other";
+        changed += *after != *before;
         before = after;
     }
 
@@ -312,11 +299,10 @@ TEST(SettingsBurst, KillNineMidWriteLeavesEveryKeyWholeAndTheFileReadable) {
         << folderReport(config.path());
     EXPECT_EQ(describe(setsInFile(path)), "BBBBBBBBBB");
 
-    // For the reader of the log: where the kills fell, and what they left in
-    // the folder besides the file and its lock.
-    std::cout << "kills by the number of keys of a set written before them:";
-    for (const auto& [keys, tries] : killedAfterKey)
-        std::cout << " " << keys << ":" << tries;
+    // For the reader of the log: how often a kill came after a whole write,
+    // and what the kills left in the folder besides the file and its lock.
+    std::cout << "kills after which the file held the other set: " << changed << " of "
+              << kTries;
     const QStringList left =
         QDir(config.path())
             .entryList(QDir::Files | QDir::Hidden, QDir::Name)

@@ -1,7 +1,7 @@
 // Writes the program's settings through the program's own store, for the test
 // that kills it in the middle of its writes.
 //
-//   settings_burst_writer once A|B   writes every key of set A or B and ends
+//   settings_burst_writer once A|B   writes set A or B as one change and ends
 //   settings_burst_writer loop       writes the other set, then the first,
 //                                    and so on until it is killed
 //
@@ -17,16 +17,19 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace {
 
 using vekta::burst::SetName;
 
+// The whole set as one change, as the program stores a position or the
+// options dialog's values.
 bool writeSet(vekta::QtSettingsBackend& store, SetName set) {
+    std::vector<vekta::SettingsEntry> entries;
     for (const vekta::SettingInfo& info : vekta::kSettingsTable)
-        if (!store.write(info.section, info.key, vekta::burst::value(set, info.setting)))
-            return false;
-    return true;
+        entries.push_back({info.section, info.key, vekta::burst::value(set, info.setting)});
+    return store.writeAll(entries);
 }
 
 } // namespace
