@@ -141,6 +141,36 @@ std::map<QString, QVariant> parsed(const QString& folder, const QByteArray& cont
     return values;
 }
 
+// After a write: every value a read could reach in `before` is in the file,
+// and the written key holds its value. Keys QSettings lists but cannot look
+// up have no value to keep.
+void checkFileAfterWrite(const QString& folder, const QString& file,
+                         const std::map<QString, QVariant>& before, bool readable,
+                         const QString& writtenKey = QStringLiteral("Position/X"),
+                         const QString& writtenValue = QStringLiteral("1500")) {
+    const std::map<QString, QVariant> after = parsed(folder, readFile(file));
+    if (readable) {
+        for (const auto& [key, value] : before) {
+            if (!value.isValid() || key == writtenKey)
+                continue;
+            const auto it = after.find(key);
+            if (it == after.end() || it->second != value)
+                std::fprintf(stderr, "key %s: %s before, %s after\n", qPrintable(key),
+                             describe(value).constData(),
+                             it == after.end() ? "missing" : describe(it->second).constData());
+            check(it != after.end() && it->second == value,
+                  "a write keeps every value of an accepted file");
+        }
+    } else {
+        for (const auto& [key, value] : before)
+            check(after.count(key) && after.at(key) == value,
+                  "a write after a file was moved aside keeps the values the store had");
+    }
+    const auto written = after.find(writtenKey);
+    check(written != after.end() && written->second == writtenValue,
+          "the written value is in the file");
+}
+
 void checkStore(const QByteArray& content, bool readable) {
     static int run = 0;
     const QString folder = configRoot->filePath(QString::number(++run));
@@ -174,26 +204,34 @@ void checkStore(const QByteArray& content, bool readable) {
         // The first write replaces the file; it must keep what was read.
         check(store.write("Position", "X", "1500"), "the store writes");
         check(store.read("Position", "X") == "1500", "a written value reads back");
-    }
-    if (readable) {
-        // Every value a read could reach before is there after the write. Keys
-        // QSettings lists but cannot look up have no value to keep.
-        const std::map<QString, QVariant> after = parsed(folder, readFile(file));
-        for (const auto& [key, value] : before) {
-            if (!value.isValid() || key == QStringLiteral("Position/X"))
-                continue;
-            const auto it = after.find(key);
-            if (it == after.end() || it->second != value)
-                std::fprintf(stderr, "key %s: %s before, %s after\n", qPrintable(key),
-                             describe(value).constData(),
-                             it == after.end() ? "missing" : describe(it->second).constData());
-            check(it != after.end() && it->second == value,
-                  "the first write keeps every value of an accepted file");
+        checkFileAfterWrite(folder, file, before, readable);
+
+        // The same content put in place while the store runs, as a hand edit
+        // or another program would: a readable file is taken in, the values
+        // the store had before it going with the old file; an unreadable one
+        // goes aside unchanged and the store writes what it had anew.
+        const QString keptBefore = store.keptAside();
+        const QString edit = folder + QStringLiteral("/edit.conf");
+        check(writeFile(edit, content) && QFile::rename(file, folder + QStringLiteral("/old")) &&
+                  QFile::rename(edit, file),
+              "the file can be replaced");
+        {
+            const QuietStderr quiet;
+            check(store.write("Position", "Y", "750"), "the store writes after an outside change");
         }
-        const auto written = after.find(QStringLiteral("Position/X"));
-        check(written != after.end() && written->second == QStringLiteral("1500"),
-              "the written value is in the file");
+        if (readable) {
+            check(store.keptAside() == keptBefore, "an accepted outside change is not moved aside");
+        } else {
+            check(store.keptAside() != keptBefore && readFile(store.keptAside()) == content,
+                  "an outside change the check refuses is moved aside unchanged");
+        }
+        check(store.read("Position", "Y") == "750", "a written value reads back");
     }
+    std::map<QString, QVariant> expected = before;
+    if (!readable)
+        expected[QStringLiteral("Position/X")] = QStringLiteral("1500");
+    checkFileAfterWrite(folder, file, expected, readable, QStringLiteral("Position/Y"),
+                        QStringLiteral("750"));
 
     QDir(folder).removeRecursively();
 }
