@@ -14,6 +14,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QString>
 #include <QStringList>
@@ -210,10 +211,20 @@ void checkStore(const QByteArray& content, bool readable) {
         // or another program would: a readable file is taken in, the values
         // the store had before it going with the old file; an unreadable one
         // goes aside unchanged and the store writes what it had anew.
+        // QSettings tells a changed file by its size and its time to the
+        // millisecond, so the edit is dated a second later, as any edit by
+        // hand is, rather than in the millisecond of the store's write.
         const QString keptBefore = store.keptAside();
         const QString edit = folder + QStringLiteral("/edit.conf");
-        check(writeFile(edit, content) && QFile::rename(file, folder + QStringLiteral("/old")) &&
-                  QFile::rename(edit, file),
+        check(writeFile(edit, content), "the edit can be written");
+        {
+            QFile dated(edit);
+            check(dated.open(QIODevice::ReadWrite) &&
+                      dated.setFileTime(QFileInfo(file).lastModified().addSecs(1),
+                                        QFileDevice::FileModificationTime),
+                  "the edit can be dated");
+        }
+        check(QFile::rename(file, folder + QStringLiteral("/old")) && QFile::rename(edit, file),
               "the file can be replaced");
         {
             const QuietStderr quiet;

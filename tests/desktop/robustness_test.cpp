@@ -13,6 +13,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -30,6 +31,7 @@
 #include <iostream>
 #include <memory>
 #include <random>
+#include <grp.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
@@ -53,6 +55,10 @@ struct Start {
     QStringList unset;
     // Start time of the wall clock, as in LaunchOptions::fakeTime.
     std::optional<QString> fakeTime;
+    // Run the program as this user and group instead of the test's own:
+    // file permissions do not stop root, so a test running as root checks
+    // them with the program running as an ordinary user.
+    std::optional<std::pair<uid_t, gid_t>> runAs;
 };
 
 // One run of the program with a configuration folder of its own (unless the
@@ -89,7 +95,17 @@ class Program {
         process_.setProcessChannelMode(QProcess::MergedChannels);
         process_.setStandardOutputFile(dir_.filePath(QStringLiteral("output.log")));
         process_.setStandardInputFile(QProcess::nullDevice());
-        process_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+        if (start.runAs) {
+            const auto [uid, gid] = *start.runAs;
+            // The death signal goes with a change of user, so it comes after.
+            process_.setChildProcessModifier([uid, gid] {
+                if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)
+                    ::_exit(126);
+                ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+            });
+        } else {
+            process_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+        }
         process_.start();
         if (process_.waitForStarted(10000))
             pid_ = process_.processId();
@@ -500,6 +516,30 @@ struct FileFault {
     bool needsNonRoot; // permissions that do not stop root
 };
 
+// The user "nobody" takes over the folder, with a runtime folder of its own,
+// so that a program started as nobody meets the fault's permissions.
+constexpr uid_t kNobody = 65534;
+constexpr gid_t kNoGroup = 65534;
+
+// Makes nobody the owner of the folder and everything in it; the modes stay.
+void giveToNobody(const QString& root) {
+    ::lchown(QFile::encodeName(root).constData(), kNobody, kNoGroup);
+    QDirIterator all(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                     QDirIterator::Subdirectories);
+    while (all.hasNext())
+        ::lchown(QFile::encodeName(all.next()).constData(), kNobody, kNoGroup);
+}
+
+void handToNobody(const QString& root, Start& how) {
+    const QString runtime = root + QStringLiteral("/runtime");
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                       QFileDevice::ExeOwner);
+    giveToNobody(root);
+    how.set << QStringLiteral("XDG_RUNTIME_DIR=") + runtime;
+    how.runAs = std::make_pair(kNobody, kNoGroup);
+}
+
 void PrintTo(const FileFault& fault, std::ostream* os) {
     *os << fault.name;
 }
@@ -602,13 +642,13 @@ class RobustSettingsFile : public RobustTest, public ::testing::WithParamInterfa
 
 TEST_P(RobustSettingsFile, ClockStartsWithTheDefaultsAndNeverDestroysTheFile) {
     const FileFault& fault = GetParam();
-    if (fault.needsNonRoot && ::geteuid() == 0)
-        GTEST_SKIP() << "running as root: file permissions do not stop root";
     QTemporaryDir root;
     ASSERT_TRUE(root.isValid());
     Start how;
     QString path;
     fault.prepare(root.path(), how, path);
+    if (fault.needsNonRoot && ::geteuid() == 0)
+        handToNobody(root.path(), how);
     const QString folder = QFileInfo(path).absolutePath();
     const QStringList asideBefore = keptAside(folder);
     const QByteArray original = readAnyway(path);
@@ -685,6 +725,7 @@ class ProgramCopy {
         return dir_.filePath(QFileInfo(QStringLiteral(VEKTA_BINARY)).fileName());
     }
     QString file(const char* name) const { return dir_.filePath(QLatin1String(name)); }
+    QString folder() const { return dir_.path(); }
 
   private:
     QTemporaryDir dir_;
@@ -780,13 +821,18 @@ TEST_F(RobustCueFiles, BrokenOnesNeitherCrashNorBlockAndAHugeOneIsNotRead) {
 }
 
 TEST_F(RobustCueFiles, UnreadableOneMeansSilence) {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "running as root: file permissions do not stop root";
     ProgramCopy copy;
     ASSERT_TRUE(copy.ok()) << "could not copy the program and its cues";
     ASSERT_TRUE(QFile::setPermissions(copy.file("2.wav"), {}));
     Start how;
     how.program = copy.program();
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    if (::geteuid() == 0) {
+        how.set << QStringLiteral("XDG_CONFIG_HOME=") + home.path() + QStringLiteral("/config");
+        handToNobody(home.path(), how);
+        giveToNobody(copy.folder());
+    }
     Program& clock = start(how);
     const auto window = clock.waitForWindow();
     ASSERT_TRUE(window) << "no clock window appeared";
