@@ -1,11 +1,48 @@
 #include "options/wrapping_check_box.h"
 
+#include <QFontMetrics>
+#include <QStringList>
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
 #include <algorithm>
 
 namespace vekta {
+namespace {
+
+// The caption starts close to the box, as the design's narrow check boxes
+// expect; the style's wider spacing would push words out of them.
+constexpr int kLargestSpacing = 4;
+
+} // namespace
+
+QRect WrappingCheckBox::captionRect() const {
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    const QRect box = style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, this);
+    const int spacing = std::min(kLargestSpacing,
+                                 style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, &option, this));
+    return QRect(box.right() + 1 + spacing, 0, width() - box.right() - 1 - spacing, height());
+}
+
+QFont WrappingCheckBox::captionFont() const {
+    QString caption = text();
+    caption.remove(QLatin1Char('&'));
+    const QStringList words = caption.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const auto widest = [&words](const QFont& f) {
+        const QFontMetrics metrics(f);
+        int w = 0;
+        for (const QString& word : words)
+            w = std::max(w, metrics.horizontalAdvance(word));
+        return w;
+    };
+    QFont f = font();
+    const int width = captionRect().width();
+    const qreal smallest = f.pointSizeF() * 0.75;
+    while (widest(f) > width && f.pointSizeF() - 0.25 >= smallest)
+        f.setPointSizeF(f.pointSizeF() - 0.25);
+    return f;
+}
 
 void WrappingCheckBox::paintEvent(QPaintEvent*) {
     QStylePainter painter(this);
@@ -18,12 +55,8 @@ void WrappingCheckBox::paintEvent(QPaintEvent*) {
     indicator.rect = box;
     painter.drawPrimitive(QStyle::PE_IndicatorCheckBox, indicator);
 
-    // The caption starts close to the box, as the design's narrow check boxes
-    // expect; the style's wider spacing would push words out of them.
-    const int spacing =
-        std::min(4, style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, &option, this));
-    const QRect textArea(box.right() + 1 + spacing, 0, width() - box.right() - 1 - spacing,
-                         height());
+    const QRect textArea = captionRect();
+    painter.setFont(captionFont());
     int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap | Qt::TextShowMnemonic;
     if (!style()->styleHint(QStyle::SH_UnderlineShortcut, &option, this))
         flags |= Qt::TextHideMnemonic;

@@ -13,6 +13,14 @@ class WrappingCheckBox : public QCheckBox {
   public:
     using QCheckBox::QCheckBox;
 
+    // Where the caption is drawn: right of the box, the control's height.
+    QRect captionRect() const;
+    // The font the caption is drawn in: the control's own, made smaller
+    // where a word of the caption would not fit the width even on a line of
+    // its own. Where the system puts a wider font in place of the one asked
+    // for, a long word would otherwise be cut at the edge.
+    QFont captionFont() const;
+
   protected:
     void nextCheckState() override;
     void paintEvent(QPaintEvent* event) override;
