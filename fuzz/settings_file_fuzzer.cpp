@@ -12,6 +12,7 @@
 #include "platform/qt_settings_backend.h"
 
 #include <QByteArray>
+#include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -98,10 +99,21 @@ bool hasLoneSurrogate(const QString& text) {
     return false;
 }
 
+// A value that has no text, as its serialised bytes: what QSettings must
+// write back unchanged. Its own comparison will not do, as a value read from
+// garbage may hold a NaN, which equals nothing, not even itself.
+QVariant serialised(const QVariant& value) {
+    QByteArray bytes;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    stream << value;
+    return QVariant(QStringLiteral("serialised ") + QString::fromLatin1(bytes.toHex()));
+}
+
 // A value as the texts it stands for: the store keeps text, and QSettings
 // writes a typed value inside a list (a bool from "@Variant(...)", say) back
-// as its text. Values that have no text stay as they are; a value whose text
-// cannot be kept comes back invalid, which the rules pass over.
+// as its text. Values that have no text are compared by their serialised
+// bytes; a value whose text cannot be kept comes back invalid, which the
+// rules pass over.
 QVariant comparable(const QVariant& value) {
     if (value.userType() == QMetaType::QVariantList || value.userType() == QMetaType::QStringList) {
         QVariantList items;
@@ -109,7 +121,7 @@ QVariant comparable(const QVariant& value) {
         for (const QVariant& item : value.toList()) {
             if (!item.canConvert<QString>()) {
                 allTexts = false;
-                items.append(item);
+                items.append(serialised(item));
             } else if (hasLoneSurrogate(item.toString())) {
                 return QVariant();
             } else {
@@ -120,7 +132,7 @@ QVariant comparable(const QVariant& value) {
     }
     if (value.canConvert<QString>())
         return hasLoneSurrogate(value.toString()) ? QVariant() : QVariant(value.toString());
-    return value;
+    return value.isValid() ? serialised(value) : value;
 }
 
 // Every key and value QSettings reads from a file's content. A fresh path
