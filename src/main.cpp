@@ -1,6 +1,7 @@
 #include "clock/clock_window.h"
 #include "clock/shared_state.h"
 #include "platform/display_check.h"
+#include "platform/home_folder.h"
 #include "platform/program_folder.h"
 #include "platform/qt_screen_metrics.h"
 #include "platform/qt_settings_backend.h"
@@ -20,6 +21,7 @@
 #include <cstdio>
 
 int main(int argc, char** argv) {
+    vekta::ensureHomeIsSet();
     std::string why;
     if (!vekta::prepareDisplay(why)) {
         std::fprintf(stderr, "vekta-dezez: %s\n", why.c_str());

@@ -32,6 +32,7 @@
 #include <memory>
 #include <random>
 #include <grp.h>
+#include <pwd.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
@@ -514,6 +515,7 @@ struct FileFault {
     bool keptAside;    // the file must be moved aside
     bool savesPlace;   // the position can be stored at shutdown
     bool needsNonRoot; // permissions that do not stop root
+    const char* says = nullptr; // a text the output must hold
 };
 
 // The user "nobody" takes over the folder, with a runtime folder of its own,
@@ -623,6 +625,18 @@ const std::vector<FileFault> kFileFaults{
          how.set << QStringLiteral("HOME=") + root + QStringLiteral("/home");
      },
      false, true, false},
+    // Neither XDG_CONFIG_HOME nor HOME: the home folder of the user's entry
+    // in the password database. The user is nobody, whose home folder does
+    // not exist and cannot be made, so nothing can be saved; without the
+    // entry the settings would go to /.config.
+    {"NoHomeAtAll",
+     [](const QString& root, Start& how, QString& path) {
+         path = QString::fromLocal8Bit(::getpwuid(kNobody)->pw_dir) +
+                QStringLiteral("/.config/Vekta_Devur.conf");
+         handToNobody(root, how);
+         how.unset << QStringLiteral("XDG_CONFIG_HOME") << QStringLiteral("HOME");
+     },
+     false, false, false, "settings cannot be saved to"},
     {"Unreadable",
      [](const QString& root, Start& how, QString& path) {
          fileWith("[Position]\nX=4500\n")(root, how, path);
@@ -649,6 +663,8 @@ TEST_P(RobustSettingsFile, ClockStartsWithTheDefaultsAndNeverDestroysTheFile) {
     fault.prepare(root.path(), how, path);
     if (fault.needsNonRoot && ::geteuid() == 0)
         handToNobody(root.path(), how);
+    if (how.runAs && ::geteuid() != 0)
+        GTEST_SKIP() << "starting the program as nobody needs root";
     const QString folder = QFileInfo(path).absolutePath();
     const QStringList asideBefore = keptAside(folder);
     const QByteArray original = readAnyway(path);
@@ -693,6 +709,12 @@ TEST_P(RobustSettingsFile, ClockStartsWithTheDefaultsAndNeverDestroysTheFile) {
         EXPECT_TRUE(asideNow.isEmpty()) << "a file was kept aside";
     }
 
+    if (fault.says) {
+        const QString line = QString::fromUtf8(fault.says) + QLatin1Char(' ') + path;
+        EXPECT_TRUE(clock.output().contains(line))
+            << "the output does not say \"" << line.toStdString()
+            << "\": " << clock.output().toStdString();
+    }
     if (fault.savesPlace) {
         EXPECT_EQ(settingIn(path, QStringLiteral("Position/X")).toString(), QStringLiteral("0"));
         EXPECT_EQ(settingIn(path, QStringLiteral("Position/Y")).toString(), QStringLiteral("0"));
