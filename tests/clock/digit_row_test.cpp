@@ -1,5 +1,7 @@
 #include "clock/digit_row.h"
 
+#include "fakes/standard_glyph_widths.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -8,16 +10,6 @@ namespace vekta {
 namespace {
 
 constexpr float kPanel = 2295;
-
-// Digits are 120 twips wide, "." and ":" 105, as the glyph pictures at 15 twips per pixel.
-GlyphWidths standardWidths() {
-    GlyphWidths w{};
-    for (int k = 1; k <= 10; ++k)
-        w[k] = 120;
-    w[kGlyphDot] = 105;
-    w[kGlyphColon] = 105;
-    return w;
-}
 
 struct RowCase {
     const char* name;
@@ -43,7 +35,7 @@ const RowCase kWorked[] = {
 TEST(DigitRow, WorkedRowsComeOutToTheTwip) {
     for (const RowCase& c : kWorked) {
         DigitRowState row = initialDigitRow();
-        renderDigitRow(row, c.mode, c.text, kPanel, standardWidths());
+        renderDigitRow(row, c.mode, c.text, kPanel, test::standardGlyphWidths());
         for (int i = 0; i < kSlotCount; ++i) {
             EXPECT_EQ(row.glyph[i], c.glyphs[i]) << c.name << " slot " << i;
             EXPECT_EQ(row.left[i], c.lefts[i]) << c.name << " slot " << i;
@@ -54,15 +46,15 @@ TEST(DigitRow, WorkedRowsComeOutToTheTwip) {
 TEST(DigitRow, ModesOutsideOneToThreeLeaveTheRowAsItIs) {
     for (int mode : {0, 4, -1, 32767}) {
         DigitRowState row = initialDigitRow();
-        renderDigitRow(row, mode, "15:21:33", kPanel, standardWidths());
+        renderDigitRow(row, mode, "15:21:33", kPanel, test::standardGlyphWidths());
         EXPECT_EQ(row, initialDigitRow()) << mode;
     }
 }
 
 TEST(DigitRow, TwelveHourTextKeepsSlotsEightAndNineParkedAndLettersKeepTheirGlyph) {
     DigitRowState row = initialDigitRow();
-    renderDigitRow(row, 1, "11:22:44", kPanel, standardWidths());
-    renderDigitRow(row, 1, "03:21:33 PM", kPanel, standardWidths());
+    renderDigitRow(row, 1, "11:22:44", kPanel, test::standardGlyphWidths());
+    renderDigitRow(row, 1, "03:21:33 PM", kPanel, test::standardGlyphWidths());
     EXPECT_EQ(row.glyph[7], 4);      // "3"
     EXPECT_EQ(row.glyph[8], 1);      // " " is not drawn: keeps its glyph
     EXPECT_EQ(row.glyph[9], 1);      // "P" likewise
@@ -82,17 +74,17 @@ TEST(DigitRow, SeparatorsAreOnlyDrawnInTheirOwnModes) {
 
 TEST(DigitRow, StardateToTimeAndBackParksAndRestoresTheLastSlots) {
     DigitRowState row = initialDigitRow();
-    renderDigitRow(row, 3, "01129.1521", kPanel, standardWidths());
-    renderDigitRow(row, 1, "15:21:33", kPanel, standardWidths());
+    renderDigitRow(row, 3, "01129.1521", kPanel, test::standardGlyphWidths());
+    renderDigitRow(row, 1, "15:21:33", kPanel, test::standardGlyphWidths());
     EXPECT_EQ(row.glyph[8], 3); // parked with the old pictures
     EXPECT_EQ(row.left[8], kPanel + kParkingOffsetTwips);
-    renderDigitRow(row, 3, "01129.1521", kPanel, standardWidths());
+    renderDigitRow(row, 3, "01129.1521", kPanel, test::standardGlyphWidths());
     EXPECT_EQ(row.left[8], 2025);
     EXPECT_EQ(row.left[9], 2175);
 }
 
 TEST(DigitRow, RightmostSlotEndsAtThePanelWhateverTheGlyphWidths) {
-    GlyphWidths wide = standardWidths();
+    GlyphWidths wide = test::standardGlyphWidths();
     wide[kGlyphColon] = 150;
     wide[4] = 97;
     for (int mode : {1, 2, 3}) {
@@ -105,7 +97,7 @@ TEST(DigitRow, RightmostSlotEndsAtThePanelWhateverTheGlyphWidths) {
 
 TEST(DigitRow, TextLongerThanTheRowIsCutAtTenSlots) {
     DigitRowState row = initialDigitRow();
-    renderDigitRow(row, 2, "29.11.2010999", kPanel, standardWidths());
+    renderDigitRow(row, 2, "29.11.2010999", kPanel, test::standardGlyphWidths());
     EXPECT_EQ(row.glyph[9], 1);
     EXPECT_EQ(row.left[9], 2175);
 }

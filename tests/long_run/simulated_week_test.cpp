@@ -17,6 +17,7 @@
 #include "fakes/fake_pointer.h"
 #include "fakes/fake_screen_metrics.h"
 #include "fakes/memory_settings_backend.h"
+#include "fakes/standard_glyph_widths.h"
 
 #include <gtest/gtest.h>
 
@@ -58,16 +59,6 @@ const std::int64_t kSummerEndUtc = serial(2028, 1, 3, 1, 0, 0);
 
 std::int64_t zoneOffset(std::int64_t utc) {
     return utc >= kSummerStartUtc && utc < kSummerEndUtc ? 2 * kHour : kHour;
-}
-
-// Digits 120 twips wide, "." and ":" 105, as the glyph pictures at 96 dpi.
-GlyphWidths glyphWidths() {
-    GlyphWidths w{};
-    for (int k = 1; k <= 10; ++k)
-        w[k] = 120;
-    w[kGlyphDot] = 105;
-    w[kGlyphColon] = 105;
-    return w;
 }
 
 constexpr float kPanelWidth = 2295;
@@ -141,11 +132,11 @@ public:
         const LocalDateTime now = clock.now();
         const auto text = ReadingText(DisplayMode, clock, now);
         ASSERT_TRUE(text.has_value());
-        renderDigitRow(row, DisplayMode, *text, kPanelWidth, glyphWidths());
+        renderDigitRow(row, DisplayMode, *text, kPanelWidth, test::standardGlyphWidths());
         ++renders;
         // The rightmost shown slot ends at the panel's right edge.
         const int rightmost = DisplayMode == kModeTime ? 7 : 9;
-        ASSERT_EQ(row.left[rightmost] + glyphWidths()[row.glyph[rightmost]], kPanelWidth) << *text;
+        ASSERT_EQ(row.left[rightmost] + test::standardGlyphWidths()[row.glyph[rightmost]], kPanelWidth) << *text;
         if (DisplayMode == kModeDate && (dates.empty() || dates.back() != *text))
             dates.push_back(*text);
         if (DisplayMode == kModeStardate)

@@ -70,6 +70,18 @@ public:
         const std::int64_t roughUtc = localSerial - offsetAt(localSerial);
         utcMs = (localSerial - offsetAt(roughUtc)) * 1000 + ms;
     }
+    // Starts at a local time in a zone `fromHours` east of UTC, which
+    // becomes `toHours` east `changeAfter` seconds later, as when the user
+    // picks another time zone.
+    void startWithZoneChange(std::int64_t localSerial, int fromHours, int toHours,
+                             std::int64_t changeAfter) {
+        const std::int64_t from = fromHours * kHour;
+        const std::int64_t to = toHours * kHour;
+        offsetAt = [from](std::int64_t) { return from; };
+        startAt(localSerial);
+        const std::int64_t change = utcMs / 1000 + changeAfter;
+        offsetAt = [=](std::int64_t utc) { return utc < change ? from : to; };
+    }
     void tick() {
         const std::int64_t utc = floorDiv(utcMs, 1000);
         clock.time = fromSerial(utc + offsetAt(utc));
@@ -366,12 +378,7 @@ TEST(AlarmWatcher, AfterAChangeOfTimeZoneTheAlarmFollowsTheNewZonesWallClock) {
     };
     for (const auto& c : cases) {
         AlarmRun run(c.alarm);
-        const std::int64_t from = c.fromHours * kHour;
-        const std::int64_t to = c.toHours * kHour;
-        run.offsetAt = [from](std::int64_t) { return from; };
-        run.startAt(c.start);
-        const std::int64_t change = run.utcMs / 1000 + c.changeAfter;
-        run.offsetAt = [=](std::int64_t utc) { return utc < change ? from : to; };
+        run.startWithZoneChange(c.start, c.fromHours, c.toHours, c.changeAfter);
         run.run(c.runFor);
         EXPECT_EQ(run.rings, c.rings) << c.rule;
     }
@@ -435,12 +442,7 @@ TEST(ClockJumps, DateAndStardateTextsChangeOnTheFirstRedrawAfterTheLocalClock) {
     };
     for (const auto& c : cases) {
         AlarmRun run("12:00:00", "0");
-        const std::int64_t from = c.fromHours * kHour;
-        const std::int64_t to = c.toHours * kHour;
-        run.offsetAt = [from](std::int64_t) { return from; };
-        run.startAt(c.start);
-        const std::int64_t change = run.utcMs / 1000 + c.changeAfter;
-        run.offsetAt = [=](std::int64_t utc) { return utc < change ? from : to; };
+        run.startWithZoneChange(c.start, c.fromHours, c.toHours, c.changeAfter);
 
         std::vector<std::string> dates, stardates;
         std::int64_t firstNewMs = -1; // real time of the first redraw with the new texts

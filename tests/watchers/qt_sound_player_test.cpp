@@ -4,6 +4,8 @@
 
 #include "platform/qt_sound_player.h"
 
+#include "fakes/test_case_name.h"
+
 #include <QAudioSink>
 #include <QDir>
 #include <QFile>
@@ -13,7 +15,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <functional>
 #include <ostream>
 
@@ -105,13 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
         WaveCase{"a cut-off last frame is left out",
                  [](const QString& p) { writeFile(p, waveBytes(401, kSamples + 'z')); },
                  WaveFile::Playable, 400}),
-    [](const auto& info) {
-        std::string name = info.param.rule;
-        for (char& c : name)
-            if (!std::isalnum(static_cast<unsigned char>(c)))
-                c = '_';
-        return name;
-    });
+    [](const auto& info) { return test::testCaseName(info.param.rule); });
 
 TEST(ReadWaveFile, ReadsTheGeneratedCues) {
     for (const char* name : {"1.wav", "13.wav", "2.wav"}) {

@@ -1,10 +1,10 @@
 #include "watchers/sound_cues.h"
 
 #include "fakes/fake_sound_player.h"
+#include "fakes/test_case_name.h"
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -47,13 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
                               "/opt/vekta", "/opt/vekta/2.wav"},
                       CueCase{"the root folder gets no second separator", &SoundCues::PlayModeCue,
                               "/", "/2.wav"}),
-    [](const auto& info) {
-        std::string name = info.param.rule;
-        for (char& c : name)
-            if (!std::isalnum(static_cast<unsigned char>(c)))
-                c = '_';
-        return name;
-    });
+    [](const auto& info) { return test::testCaseName(info.param.rule); });
 
 TEST(SoundCues, EveryCallPlaysAgainSoTheLatestCueWins) {
     FakeSoundPlayer player;
