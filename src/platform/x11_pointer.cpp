@@ -1,5 +1,6 @@
 #include "platform/x11_pointer.h"
 
+#include "platform/x11_display.h"
 #include "platform/x11_motion_watch.h"
 
 #include <QCursor>
@@ -7,7 +8,6 @@
 #include <QPoint>
 #include <QScreen>
 #include <QWidget>
-#include <QtGui/qguiapplication_platform.h>
 
 #include <algorithm>
 
@@ -17,12 +17,6 @@
 
 namespace vekta {
 namespace {
-
-Display* x11Display() {
-    const auto* x11 =
-        qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->display() : nullptr;
-}
 
 // Pointer barriers came with XFixes 5.
 bool hasPointerBarriers(Display* display) {
@@ -94,7 +88,7 @@ void X11Pointer::clipTo(const PixelBounds& bounds) {
     }
 
     removeBarriers();
-    Display* display = x11Display();
+    Display* display = applicationX11Display();
     if (!display || !hasPointerBarriers(display))
         return;
     const double ratio = devicePixelRatio();
@@ -124,7 +118,7 @@ void X11Pointer::clipTo(const PixelBounds& bounds) {
 void X11Pointer::removeBarriers() {
     if (barriers_.empty())
         return;
-    if (Display* display = x11Display()) {
+    if (Display* display = applicationX11Display()) {
         for (const unsigned long barrier : barriers_)
             XFixesDestroyPointerBarrier(display, barrier);
         XFlush(display);

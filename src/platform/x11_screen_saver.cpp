@@ -1,13 +1,14 @@
 #include "platform/x11_screen_saver.h"
 
+#include "platform/x11_display.h"
+
 #include <QDBusConnection>
-#include <cstdio>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
-#include <QGuiApplication>
 #include <QString>
-#include <QtGui/qguiapplication_platform.h>
+
+#include <cstdio>
 
 // Xlib last: its macros clash with Qt's names.
 #include <X11/Xlib.h>
@@ -19,13 +20,6 @@ namespace {
 const QString kService = QStringLiteral("org.freedesktop.ScreenSaver");
 const QString kPath = QStringLiteral("/org/freedesktop/ScreenSaver");
 const QString kInterface = QStringLiteral("org.freedesktop.ScreenSaver");
-
-// The X display the application runs on, or null on another platform.
-Display* x11Display() {
-    const auto* x11 =
-        qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->display() : nullptr;
-}
 
 bool hasScreenSaverExtension(Display* display) {
     int eventBase = 0;
@@ -46,7 +40,7 @@ void X11ScreenSaver::inhibit() {
         return;
     held_ = true;
 
-    if (Display* display = x11Display(); hasScreenSaverExtension(display)) {
+    if (Display* display = applicationX11Display(); hasScreenSaverExtension(display)) {
         // Suspending stops the idle timer but does not end a saver already
         // showing; the reset does.
         XScreenSaverSuspend(display, True);
@@ -63,7 +57,7 @@ void X11ScreenSaver::release() {
     held_ = false;
 
     if (suspended_) {
-        if (Display* display = x11Display()) {
+        if (Display* display = applicationX11Display()) {
             XScreenSaverSuspend(display, False);
             XFlush(display);
         }

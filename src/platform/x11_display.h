@@ -1,0 +1,12 @@
+#pragma once
+
+// Xlib's Display, without pulling Xlib's macros into every file.
+struct _XDisplay;
+
+namespace vekta {
+
+// The X display connection the application runs on, or null on another
+// platform (or before the application object exists).
+_XDisplay* applicationX11Display();
+
+} // namespace vekta
