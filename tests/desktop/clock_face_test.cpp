@@ -62,16 +62,6 @@ bool isSeparator(char c) {
     return c == '.' || c == ':';
 }
 
-// The glyph picture the program carries for a character, read from the
-// source tree, so that the check follows the pictures as they are drawn.
-QImage glyphPicture(char c) {
-    const QString name = c == '.'   ? QStringLiteral("dot")
-                         : c == ':' ? QStringLiteral("colon")
-                                    : QString(QLatin1Char(c));
-    return QImage(QStringLiteral(VEKTA_PICTURES_DIR "/glyph_%1.xpm").arg(name))
-        .convertToFormat(QImage::Format_RGB32);
-}
-
 // Screen rectangle of glyph slot i for a window whose top-left is `origin`.
 QRect slotRect(QPoint origin, const Face& face, int i) {
     const bool separator = isSeparator(face.text[i]);

@@ -10,6 +10,7 @@
 #include <QThread>
 
 #include <csignal>
+#include <grp.h>
 #include <iostream>
 #include <sys/prctl.h>
 #include <unistd.h>
@@ -240,6 +241,14 @@ CommandResult dragPointer(QPoint from, QPoint to, int steps) {
     return xdotool(arguments);
 }
 
+QImage glyphPicture(char c) {
+    const QString name = c == '.'   ? QStringLiteral("dot")
+                         : c == ':' ? QStringLiteral("colon")
+                                    : QString(QLatin1Char(c));
+    return QImage(QStringLiteral(VEKTA_PICTURES_DIR "/glyph_%1.xpm").arg(name))
+        .convertToFormat(QImage::Format_RGB32);
+}
+
 QImage screenshot() {
     const auto grab =
         runCommand(QStringLiteral("import"),
@@ -392,10 +401,15 @@ std::optional<double> SinkRecording::rms() {
 }
 
 ClockProcess::ClockProcess(const LaunchOptions& options) {
-    const QString config = m_dir.filePath(QStringLiteral("config"));
+    const QString config = configHome();
     QDir().mkpath(config);
-    if (options.settings)
+    if (options.settingsText) {
+        QFile file(settingsPath());
+        if (file.open(QIODevice::WriteOnly))
+            file.write(*options.settingsText);
+    } else if (options.settings) {
         writeSettingsFile(settingsPath(), *options.settings);
+    }
 
     auto environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
@@ -412,6 +426,8 @@ ClockProcess::ClockProcess(const LaunchOptions& options) {
         const auto equals = entry.indexOf(QLatin1Char('='));
         environment.insert(entry.left(equals), entry.mid(equals + 1));
     }
+    for (const QString& name : options.unsetEnvironment)
+        environment.remove(name);
     if (options.fakeTime && QStringLiteral(VEKTA_LIBFAKETIME).isEmpty()) {
         QFile log(m_dir.filePath(QStringLiteral("output.log")));
         if (log.open(QIODevice::WriteOnly))
@@ -419,13 +435,20 @@ ClockProcess::ClockProcess(const LaunchOptions& options) {
         return;
     }
 
-    m_process.setProgram(QStringLiteral(VEKTA_BINARY));
+    m_process.setProgram(options.program);
     m_process.setProcessEnvironment(environment);
+    m_process.setWorkingDirectory(m_dir.path());
     m_process.setProcessChannelMode(QProcess::MergedChannels);
     m_process.setStandardOutputFile(m_dir.filePath(QStringLiteral("output.log")));
     m_process.setStandardInputFile(QProcess::nullDevice());
-    // Should the test binary crash, the program still gets its SIGTERM.
-    m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    // Should the test binary crash, the program still gets its SIGTERM. The
+    // death signal goes with a change of user, so it comes after that.
+    m_process.setChildProcessModifier([runAs = options.runAs] {
+        if (runAs && (::setgroups(0, nullptr) != 0 || ::setgid(runAs->second) != 0 ||
+                      ::setuid(runAs->first) != 0))
+            ::_exit(126);
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    });
     m_process.start();
     if (m_process.waitForStarted(10000))
         m_pid = m_process.processId();
@@ -448,8 +471,12 @@ bool ClockProcess::isRunning() const {
     return m_process.state() != QProcess::NotRunning;
 }
 
+QString ClockProcess::configHome() const {
+    return m_dir.filePath(QStringLiteral("config"));
+}
+
 QString ClockProcess::settingsPath() const {
-    return m_dir.filePath(QStringLiteral("config/Vekta_Devur.conf"));
+    return configHome() + QStringLiteral("/Vekta_Devur.conf");
 }
 
 QString ClockProcess::output() const {
@@ -457,6 +484,20 @@ QString ClockProcess::output() const {
     if (!log.open(QIODevice::ReadOnly))
         return {};
     return QString::fromLocal8Bit(log.readAll());
+}
+
+QStringList ClockProcess::outputLines() const {
+    return output().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+qint64 ClockProcess::statusKb(const QString& field) const {
+    QFile status(QStringLiteral("/proc/%1/status").arg(m_pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QRegularExpression line(QStringLiteral("^%1:\\s*(\\d+) kB$").arg(field),
+                                  QRegularExpression::MultilineOption);
+    const auto match = line.match(QString::fromLatin1(status.readAll()));
+    return match.hasMatch() ? match.captured(1).toLongLong() : -1;
 }
 
 std::optional<WindowId> ClockProcess::waitForWindow(Millis deadline) {
@@ -469,6 +510,13 @@ bool ClockProcess::terminate(Millis deadline) {
     if (!isRunning())
         return true;
     m_process.terminate();
+    return m_process.waitForFinished(toInt(deadline));
+}
+
+bool ClockProcess::signalAndWait(int signal, Millis deadline) {
+    if (!isRunning())
+        return true;
+    ::kill(pid_t(m_pid), signal);
     return m_process.waitForFinished(toInt(deadline));
 }
 

@@ -23,6 +23,8 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <sys/types.h>
+#include <utility>
 #include <ostream>
 #include <vector>
 
@@ -107,6 +109,10 @@ std::vector<Window> popupWindows(qint64 pid);
 // equal moves and releases the button there, as one xdotool command.
 CommandResult dragPointer(QPoint from, QPoint to, int steps = 6);
 
+// The glyph picture the program carries for a digit, "." or ":", read from
+// the source tree, so that checks follow the pictures as they are drawn.
+QImage glyphPicture(char c);
+
 // The whole screen. A null image when the grab failed.
 QImage screenshot();
 // Screenshots until `ready` accepts one or the deadline passes; returns the
@@ -167,8 +173,18 @@ struct LaunchOptions {
     // from there by libfaketime; may end in " x10" to run it ten times
     // faster. Timers keep their real rate. The real clock when empty.
     std::optional<QString> fakeTime;
-    // Further environment entries, "NAME=value".
+    // Further environment entries, "NAME=value", and names to remove.
     QStringList environment;
+    QStringList unsetEnvironment;
+    // The executable: a copy elsewhere for tests that change the sound files
+    // beside it.
+    QString program = QStringLiteral(VEKTA_BINARY);
+    // The settings file's bytes as they are, for files the program must
+    // cope with; written instead of `settings`.
+    std::optional<QByteArray> settingsText;
+    // Run the program as this user and group instead of the test's own (the
+    // test must run as root): file permissions do not stop root.
+    std::optional<std::pair<uid_t, gid_t>> runAs;
 };
 
 // The program under test, started with a fresh configuration directory of its
@@ -183,16 +199,26 @@ class ClockProcess {
     bool started() const { return m_pid > 0; }
     qint64 pid() const { return m_pid; }
     bool isRunning() const;
+    // The program's own folder, its working directory.
+    QString folder() const { return m_dir.path(); }
+    QString configHome() const;
     QString settingsPath() const;
     SettingsValues settings() const { return readSettingsFile(settingsPath()); }
-    // Everything the program wrote to stdout and stderr so far.
+    // Everything the program wrote to stdout and stderr so far, whole and as
+    // lines without empty ones.
     QString output() const;
+    QStringList outputLines() const;
+    // Kernel figures of the running process, e.g. "VmHWM" (peak resident
+    // memory), in kB; -1 when unknown.
+    qint64 statusKb(const QString& field) const;
 
     // The clock window ("Form2") once it is mapped.
     std::optional<WindowId> waitForWindow(Millis deadline = 20s);
 
     // SIGTERM, then waits. True when the program ended within the deadline.
     bool terminate(Millis deadline = 5s);
+    // Sends the signal and waits for the end. True when it ended in time.
+    bool signalAndWait(int signal, Millis deadline);
     // Waits for the program to end by itself.
     bool waitForExit(Millis deadline);
     // The exit code once it has ended normally; -1 after a crash or signal.

@@ -50,14 +50,6 @@ struct Reading {
 const Reading kTime{"15:21:03", {1155, 1305, 1455, 1590, 1740, 1890, 2025, 2175}, 6};
 const Reading kDate{"29.11.2010", {945, 1075, 1205, 1330, 1465, 1600, 1725, 1875, 2025, 2175}, 10};
 
-QImage glyphPicture(char c) {
-    const QString name = c == '.'   ? QStringLiteral("dot")
-                         : c == ':' ? QStringLiteral("colon")
-                                    : QString(QLatin1Char(c));
-    return QImage(QStringLiteral(VEKTA_PICTURES_DIR "/glyph_%1.xpm").arg(name))
-        .convertToFormat(QImage::Format_RGB32);
-}
-
 // True when each stable slot of the window at `origin` shows exactly the
 // picture of its character: the panel is at 50 twips, the glyphs 10 twips
 // below its top.

@@ -18,7 +18,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSettings>
@@ -31,9 +30,7 @@
 #include <iostream>
 #include <memory>
 #include <random>
-#include <grp.h>
 #include <pwd.h>
-#include <sys/prctl.h>
 #include <unistd.h>
 
 #ifndef VEKTA_X11_PROBE
@@ -43,158 +40,11 @@
 namespace vekta::desktop {
 namespace {
 
-// ---- The program, started the way a case needs -----------------------------
-
-struct Start {
-    // The executable: a copy elsewhere for the cue tests, which change the
-    // sound files beside it.
-    QString program = QStringLiteral(VEKTA_BINARY);
-    // The settings file's text, written before the start; none when empty.
-    std::optional<QByteArray> settingsText;
-    // Further environment entries "NAME=value", and names to remove.
-    QStringList set;
-    QStringList unset;
-    // Start time of the wall clock, as in LaunchOptions::fakeTime.
-    std::optional<QString> fakeTime;
-    // Run the program as this user and group instead of the test's own:
-    // file permissions do not stop root, so a test running as root checks
-    // them with the program running as an ordinary user.
-    std::optional<std::pair<uid_t, gid_t>> runAs;
-};
-
-// One run of the program with a configuration folder of its own (unless the
-// case sets XDG_CONFIG_HOME itself). Ended with SIGTERM, then SIGKILL, when
-// it goes out of scope.
-class Program {
-  public:
-    explicit Program(const Start& start) {
-        QDir().mkpath(configHome());
-        if (start.settingsText) {
-            QFile file(settingsPath());
-            if (file.open(QIODevice::WriteOnly))
-                file.write(*start.settingsText);
-        }
-        auto environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome());
-        for (const char* name : {"LD_PRELOAD", "FAKETIME", "FAKETIME_DONT_FAKE_MONOTONIC"})
-            environment.remove(QString::fromLatin1(name));
-        if (start.fakeTime) {
-            environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(VEKTA_LIBFAKETIME));
-            environment.insert(QStringLiteral("FAKETIME"), QLatin1Char('@') + *start.fakeTime);
-            environment.insert(QStringLiteral("FAKETIME_DONT_FAKE_MONOTONIC"), QStringLiteral("1"));
-        }
-        for (const QString& entry : start.set) {
-            const auto equals = entry.indexOf(QLatin1Char('='));
-            environment.insert(entry.left(equals), entry.mid(equals + 1));
-        }
-        for (const QString& name : start.unset)
-            environment.remove(name);
-
-        process_.setProgram(start.program);
-        process_.setProcessEnvironment(environment);
-        process_.setWorkingDirectory(dir_.path());
-        process_.setProcessChannelMode(QProcess::MergedChannels);
-        process_.setStandardOutputFile(dir_.filePath(QStringLiteral("output.log")));
-        process_.setStandardInputFile(QProcess::nullDevice());
-        if (start.runAs) {
-            const auto [uid, gid] = *start.runAs;
-            // The death signal goes with a change of user, so it comes after.
-            process_.setChildProcessModifier([uid, gid] {
-                if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)
-                    ::_exit(126);
-                ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-            });
-        } else {
-            process_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-        }
-        process_.start();
-        if (process_.waitForStarted(10000))
-            pid_ = process_.processId();
-    }
-
-    ~Program() {
-        if (!isRunning())
-            return;
-        process_.terminate();
-        if (!process_.waitForFinished(5000)) {
-            process_.kill();
-            process_.waitForFinished(5000);
-        }
-    }
-
-    Program(const Program&) = delete;
-    Program& operator=(const Program&) = delete;
-
-    bool started() const { return pid_ > 0; }
-    qint64 pid() const { return pid_; }
-    QString folder() const { return dir_.path(); }
-    QString configHome() const { return dir_.filePath(QStringLiteral("config")); }
-    QString settingsPath() const { return configHome() + QStringLiteral("/Vekta_Devur.conf"); }
-
-    bool isRunning() {
-        if (process_.state() == QProcess::NotRunning)
-            return false;
-        process_.waitForFinished(1);
-        return process_.state() != QProcess::NotRunning;
-    }
-
-    QString output() const {
-        QFile log(dir_.filePath(QStringLiteral("output.log")));
-        return log.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(log.readAll()) : QString();
-    }
-    // The lines of output, without empty ones.
-    QStringList outputLines() const {
-        return output().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    }
-
-    std::optional<WindowId> waitForWindow(Millis deadline = 20s) {
-        if (!started())
-            return std::nullopt;
-        return findWindow(pid_, QStringLiteral("^Form2$"), deadline,
-                          [this] { return isRunning(); });
-    }
-
-    // Sends the signal and waits for the end. True when it ended in time.
-    bool signalAndWait(int signal, Millis deadline) {
-        if (!isRunning())
-            return true;
-        ::kill(pid_t(pid_), signal);
-        return process_.waitForFinished(int(deadline.count()));
-    }
-    bool waitForExit(Millis deadline) {
-        return !isRunning() || process_.waitForFinished(int(deadline.count()));
-    }
-    // Ended by itself (not by a signal or a crash) with this code.
-    std::optional<int> exitCode() const {
-        if (process_.state() != QProcess::NotRunning ||
-            process_.exitStatus() != QProcess::NormalExit)
-            return std::nullopt;
-        return process_.exitCode();
-    }
-
-    // Kernel figures of the running process, e.g. "VmHWM" (peak resident
-    // memory), in kB; -1 when unknown.
-    qint64 statusKb(const QString& field) const {
-        QFile status(QStringLiteral("/proc/%1/status").arg(pid_));
-        if (!status.open(QIODevice::ReadOnly))
-            return -1;
-        const QRegularExpression line(QStringLiteral("^%1:\\s*(\\d+) kB$").arg(field),
-                                      QRegularExpression::MultilineOption);
-        const auto match = line.match(QString::fromLatin1(status.readAll()));
-        return match.hasMatch() ? match.captured(1).toLongLong() : -1;
-    }
-
-  private:
-    QTemporaryDir dir_;
-    QProcess process_;
-    qint64 pid_ = 0;
-};
-
 // Keeps the last screenshot and prints the programs' output when a test fails.
 class RobustTest : public ::testing::Test {
   protected:
-    Program& start(const Start& how) {
-        programs_.push_back(std::make_unique<Program>(how));
+    ClockProcess& start(const LaunchOptions& how) {
+        programs_.push_back(std::make_unique<ClockProcess>(how));
         EXPECT_TRUE(programs_.back()->started()) << "could not start " << how.program.toStdString();
         return *programs_.back();
     }
@@ -219,7 +69,7 @@ class RobustTest : public ::testing::Test {
     }
 
   private:
-    std::vector<std::unique_ptr<Program>> programs_;
+    std::vector<std::unique_ptr<ClockProcess>> programs_;
     QImage lastShot_;
 };
 
@@ -268,10 +118,8 @@ const char* nameOf(Reading r) {
 // "dd.mm.yyyy", "#####.####"), and their pictures are fixed blocks no digit
 // matches, so they tell the reading from a screenshot whatever the digits.
 bool separatorAt(const QImage& shot, QPoint window, int leftTwips, char c) {
-    static const QImage colon = QImage(QStringLiteral(VEKTA_PICTURES_DIR "/glyph_colon.xpm"))
-                                    .convertToFormat(QImage::Format_RGB32);
-    static const QImage dot = QImage(QStringLiteral(VEKTA_PICTURES_DIR "/glyph_dot.xpm"))
-                                  .convertToFormat(QImage::Format_RGB32);
+    static const QImage colon = glyphPicture(':');
+    static const QImage dot = glyphPicture('.');
     const QImage& glyph = c == ':' ? colon : dot;
     // The panel is 50 twips inside the window, the glyphs 10 twips inside it.
     const QPoint at = window + QPoint(px(50) + px(leftTwips), px(50) + px(10));
@@ -426,9 +274,9 @@ class RobustSettingsValues : public RobustTest, public ::testing::WithParamInter
 TEST_P(RobustSettingsValues, ClockRunsShowsAReadingOnScreenAndKeepsTheValues) {
     const BadValue& bad = GetParam();
     const QByteArray original = settingsWithEveryKey(bad.text, bad.alarmTime);
-    Start how;
+    LaunchOptions how;
     how.settingsText = original;
-    Program& clock = start(how);
+    ClockProcess& clock = start(how);
     QElapsedTimer running;
     running.start();
     const auto window = clock.waitForWindow();
@@ -511,7 +359,7 @@ struct FileFault {
     // Prepares the fault in a fresh folder `root`: the environment of the
     // start (XDG_CONFIG_HOME, HOME) and the settings file the program should
     // use.
-    std::function<void(const QString& root, Start& how, QString& settingsPath)> prepare;
+    std::function<void(const QString& root, LaunchOptions& how, QString& settingsPath)> prepare;
     bool keptAside;    // the file must be moved aside
     bool savesPlace;   // the position can be stored at shutdown
     bool needsNonRoot; // permissions that do not stop root
@@ -532,13 +380,13 @@ void giveToNobody(const QString& root) {
         ::lchown(QFile::encodeName(all.next()).constData(), kNobody, kNoGroup);
 }
 
-void handToNobody(const QString& root, Start& how) {
+void handToNobody(const QString& root, LaunchOptions& how) {
     const QString runtime = root + QStringLiteral("/runtime");
     QDir().mkpath(runtime);
     QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                        QFileDevice::ExeOwner);
     giveToNobody(root);
-    how.set << QStringLiteral("XDG_RUNTIME_DIR=") + runtime;
+    how.environment << QStringLiteral("XDG_RUNTIME_DIR=") + runtime;
     how.runAs = std::make_pair(kNobody, kNoGroup);
 }
 
@@ -555,10 +403,10 @@ void writeBytes(const QString& path, const QByteArray& bytes) {
 
 // Settings in an ordinary configuration folder with the given text.
 auto fileWith(QByteArray text) {
-    return [text](const QString& root, Start& how, QString& path) {
+    return [text](const QString& root, LaunchOptions& how, QString& path) {
         path = root + QStringLiteral("/config/Vekta_Devur.conf");
         writeBytes(path, text);
-        how.set << QStringLiteral("XDG_CONFIG_HOME=") + root + QStringLiteral("/config");
+        how.environment << QStringLiteral("XDG_CONFIG_HOME=") + root + QStringLiteral("/config");
     };
 }
 
@@ -583,7 +431,7 @@ const std::vector<FileFault> kFileFaults{
     {"NulBytes", fileWith(QByteArray("[Position]\nX=4500\0\0\0\nY=3000\n", 30)), true, true, false},
     // A second unreadable file in the same second finds the name taken.
     {"AsideNameTaken",
-     [](const QString& root, Start& how, QString& path) {
+     [](const QString& root, LaunchOptions& how, QString& path) {
          fileWith("[Position]\nX=4500\n[Posi")(root, how, path);
          const QDateTime now = QDateTime::currentDateTime();
          for (int s = -1; s <= 5; ++s)
@@ -593,36 +441,36 @@ const std::vector<FileFault> kFileFaults{
      },
      true, true, false},
     {"FolderInItsPlace",
-     [](const QString& root, Start& how, QString& path) {
+     [](const QString& root, LaunchOptions& how, QString& path) {
          path = root + QStringLiteral("/config/Vekta_Devur.conf");
          QDir().mkpath(path);
-         how.set << QStringLiteral("XDG_CONFIG_HOME=") + root + QStringLiteral("/config");
+         how.environment << QStringLiteral("XDG_CONFIG_HOME=") + root + QStringLiteral("/config");
      },
      false, false, false},
     // Qt creates the missing folders at the first write.
     {"ConfigHomeMissing",
-     [](const QString& root, Start& how, QString& path) {
+     [](const QString& root, LaunchOptions& how, QString& path) {
          path = root + QStringLiteral("/does/not/exist/Vekta_Devur.conf");
-         how.set << QStringLiteral("XDG_CONFIG_HOME=") + root + QStringLiteral("/does/not/exist");
+         how.environment << QStringLiteral("XDG_CONFIG_HOME=") + root + QStringLiteral("/does/not/exist");
      },
      false, true, false},
     // A path that cannot be created: a regular file stands in it.
     {"ConfigHomeUnderAFile",
-     [](const QString& root, Start& how, QString& path) {
+     [](const QString& root, LaunchOptions& how, QString& path) {
          writeBytes(root + QStringLiteral("/file"), "a file\n");
          path = root + QStringLiteral("/file/config/Vekta_Devur.conf");
-         how.set << QStringLiteral("XDG_CONFIG_HOME=") + root + QStringLiteral("/file/config");
+         how.environment << QStringLiteral("XDG_CONFIG_HOME=") + root + QStringLiteral("/file/config");
      },
      false, false, false},
     // Without XDG_CONFIG_HOME the store goes to $HOME/.config. HOME points
     // into the test's folder so that nothing is written outside it (without
     // HOME too, Qt would take the file-system root).
     {"NoConfigHome",
-     [](const QString& root, Start& how, QString& path) {
+     [](const QString& root, LaunchOptions& how, QString& path) {
          path = root + QStringLiteral("/home/.config/Vekta_Devur.conf");
          QDir().mkpath(root + QStringLiteral("/home"));
-         how.unset << QStringLiteral("XDG_CONFIG_HOME");
-         how.set << QStringLiteral("HOME=") + root + QStringLiteral("/home");
+         how.unsetEnvironment << QStringLiteral("XDG_CONFIG_HOME");
+         how.environment << QStringLiteral("HOME=") + root + QStringLiteral("/home");
      },
      false, true, false},
     // Neither XDG_CONFIG_HOME nor HOME: the home folder of the user's entry
@@ -630,21 +478,21 @@ const std::vector<FileFault> kFileFaults{
     // not exist and cannot be made, so nothing can be saved; without the
     // entry the settings would go to /.config.
     {"NoHomeAtAll",
-     [](const QString& root, Start& how, QString& path) {
+     [](const QString& root, LaunchOptions& how, QString& path) {
          path = QString::fromLocal8Bit(::getpwuid(kNobody)->pw_dir) +
                 QStringLiteral("/.config/Vekta_Devur.conf");
          handToNobody(root, how);
-         how.unset << QStringLiteral("XDG_CONFIG_HOME") << QStringLiteral("HOME");
+         how.unsetEnvironment << QStringLiteral("XDG_CONFIG_HOME") << QStringLiteral("HOME");
      },
      false, false, false, "settings cannot be saved to"},
     {"Unreadable",
-     [](const QString& root, Start& how, QString& path) {
+     [](const QString& root, LaunchOptions& how, QString& path) {
          fileWith("[Position]\nX=4500\n")(root, how, path);
          QFile::setPermissions(path, {});
      },
      true, true, true},
     {"ReadOnlyConfigFolder",
-     [](const QString& root, Start& how, QString& path) {
+     [](const QString& root, LaunchOptions& how, QString& path) {
          fileWith("[Function]\nFunction=1\n")(root, how, path);
          QFile::setPermissions(root + QStringLiteral("/config"),
                                QFileDevice::ReadOwner | QFileDevice::ExeOwner);
@@ -658,7 +506,7 @@ TEST_P(RobustSettingsFile, ClockStartsWithTheDefaultsAndNeverDestroysTheFile) {
     const FileFault& fault = GetParam();
     QTemporaryDir root;
     ASSERT_TRUE(root.isValid());
-    Start how;
+    LaunchOptions how;
     QString path;
     fault.prepare(root.path(), how, path);
     if (fault.needsNonRoot && ::geteuid() == 0)
@@ -668,7 +516,7 @@ TEST_P(RobustSettingsFile, ClockStartsWithTheDefaultsAndNeverDestroysTheFile) {
     const QString folder = QFileInfo(path).absolutePath();
     const QStringList asideBefore = keptAside(folder);
     const QByteArray original = readAnyway(path);
-    Program& clock = start(how);
+    ClockProcess& clock = start(how);
     QElapsedTimer running;
     running.start();
     const auto window = clock.waitForWindow();
@@ -800,10 +648,10 @@ TEST_F(RobustCueFiles, BrokenOnesNeitherCrashNorBlockAndAHugeOneIsNotRead) {
     const QByteArray sound = fileBytes(cue);
     ASSERT_GT(sound.size(), 44);
 
-    Start how;
+    LaunchOptions how;
     how.program = copy.program();
     how.settingsText = "[Function]\nFunction=1\n";
-    Program& clock = start(how);
+    ClockProcess& clock = start(how);
     const auto window = clock.waitForWindow();
     ASSERT_TRUE(window) << "no clock window appeared";
     const QPoint origin = windowGeometry(*window).topLeft();
@@ -846,16 +694,16 @@ TEST_F(RobustCueFiles, UnreadableOneMeansSilence) {
     ProgramCopy copy;
     ASSERT_TRUE(copy.ok()) << "could not copy the program and its cues";
     ASSERT_TRUE(QFile::setPermissions(copy.file("2.wav"), {}));
-    Start how;
+    LaunchOptions how;
     how.program = copy.program();
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
     if (::geteuid() == 0) {
-        how.set << QStringLiteral("XDG_CONFIG_HOME=") + home.path() + QStringLiteral("/config");
+        how.environment << QStringLiteral("XDG_CONFIG_HOME=") + home.path() + QStringLiteral("/config");
         handToNobody(home.path(), how);
         giveToNobody(copy.folder());
     }
-    Program& clock = start(how);
+    ClockProcess& clock = start(how);
     const auto window = clock.waitForWindow();
     ASSERT_TRUE(window) << "no clock window appeared";
     const QPoint origin = windowGeometry(*window).topLeft();
@@ -892,11 +740,11 @@ TEST_F(RobustEnvironment, WithoutAnXDisplayTheProgramSaysSoInOneLineAndEndsWithS
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Start how;
-        how.set = c.set;
-        how.unset = c.unset;
-        how.unset << QStringLiteral("WAYLAND_DISPLAY");
-        Program& program = start(how);
+        LaunchOptions how;
+        how.environment = c.set;
+        how.unsetEnvironment = c.unset;
+        how.unsetEnvironment << QStringLiteral("WAYLAND_DISPLAY");
+        ClockProcess& program = start(how);
         ASSERT_TRUE(program.waitForExit(10s)) << "still running without a display";
         EXPECT_EQ(program.exitCode(), 1) << "crashed or ended with another status";
         EXPECT_EQ(program.outputLines(), QStringList{QStringLiteral("vekta-dezez: ") + c.says});
@@ -910,9 +758,9 @@ TEST_F(RobustEnvironment, WithoutAnXDisplayTheProgramSaysSoInOneLineAndEndsWithS
 TEST_F(RobustEnvironment, WithoutASessionBusTheStandbyScreenStillComesAndGoes) {
     for (const char* address : {"disabled:", "unix:path=/nonexistent/vekta-dezez-test-bus"}) {
         SCOPED_TRACE(address);
-        Start how;
-        how.set << QStringLiteral("DBUS_SESSION_BUS_ADDRESS=") + QLatin1String(address);
-        Program& clock = start(how);
+        LaunchOptions how;
+        how.environment << QStringLiteral("DBUS_SESSION_BUS_ADDRESS=") + QLatin1String(address);
+        ClockProcess& clock = start(how);
         const auto window = clock.waitForWindow();
         ASSERT_TRUE(window) << "no clock window appeared";
         const QPoint inside = windowGeometry(*window).topLeft() + QPoint(100, 18);
@@ -959,14 +807,14 @@ class RobustSignals : public RobustTest, public ::testing::WithParamInterface<Si
 // shutdown.
 TEST_P(RobustSignals, ShutdownRunsSavesThePlaceAndGivesEverythingBack) {
     const SignalCase& c = GetParam();
-    Start how;
+    LaunchOptions how;
     // At 200, 100 px. The alarm case rings three seconds after the start.
     how.settingsText = "[Position]\nX=3000\nY=1500\n";
     if (c.scene == SignalCase::Alarm) {
         how.fakeTime = QStringLiteral("2010-11-29 15:21:33");
         how.settingsText->append("[Optionen]\nAlarm=1\nAlarmzeit=15:21:36\n");
     }
-    Program& clock = start(how);
+    ClockProcess& clock = start(how);
     const auto window = clock.waitForWindow();
     ASSERT_TRUE(window) << "no clock window appeared";
     ASSERT_TRUE(findTrayIcon(programWmClass(), 10s)) << "the tray icon was not embedded";
@@ -1061,9 +909,9 @@ bool stackedAbove(WindowId upper, WindowId lower) {
 class RobustSecondStart : public RobustTest {};
 
 TEST_F(RobustSecondStart, RaisesTheRunningClockOpensNoWindowAndEndsWithStatusZero) {
-    Start how;
+    LaunchOptions how;
     how.settingsText = "[Position]\nX=1500\nY=1500\n";
-    Program& first = start(how);
+    ClockProcess& first = start(how);
     const auto window = first.waitForWindow();
     ASSERT_TRUE(window) << "no clock window appeared";
 
@@ -1086,9 +934,9 @@ TEST_F(RobustSecondStart, RaisesTheRunningClockOpensNoWindowAndEndsWithStatusZer
         5s))
         << "xlogo did not come over the clock";
 
-    Start again;
-    again.set << QStringLiteral("XDG_CONFIG_HOME=") + first.configHome();
-    Program& second = start(again);
+    LaunchOptions again;
+    again.environment << QStringLiteral("XDG_CONFIG_HOME=") + first.configHome();
+    ClockProcess& second = start(again);
     QElapsedTimer took;
     took.start();
     ASSERT_TRUE(second.waitForExit(5s)) << "the second start did not end";
@@ -1103,7 +951,7 @@ TEST_F(RobustSecondStart, RaisesTheRunningClockOpensNoWindowAndEndsWithStatusZer
     // A clock killed outright leaves its socket behind; the next start must
     // not take it for a running clock.
     ASSERT_TRUE(first.signalAndWait(SIGKILL, 5s));
-    Program& third = start(again);
+    ClockProcess& third = start(again);
     EXPECT_TRUE(third.waitForWindow(10s)) << "after a kill -9 the next start opened no clock";
 }
 
@@ -1118,7 +966,7 @@ const QByteArray kAt300x200 = "[Position]\nX=4500\nY=3000\n";
 // on a right click, the standby screen (another cue) coming and going, the
 // place stored at the end. It says once what it lacks, line by line in the
 // order it meets each lack: `says`, or nothing.
-void runsAndSays(Program& clock, const QStringList& says) {
+void runsAndSays(ClockProcess& clock, const QStringList& says) {
     const auto window = clock.waitForWindow();
     ASSERT_TRUE(window) << "no clock window appeared";
     const QPoint origin = windowGeometry(*window).topLeft();
@@ -1155,7 +1003,7 @@ const QString kNoBus =
 class NoAudio : public RobustTest {};
 
 TEST_F(NoAudio, ClockRunsSilentlyAndSaysSoOnce) {
-    Start how;
+    LaunchOptions how;
     how.settingsText = kAt300x200;
     runsAndSays(start(how), {QStringLiteral("no audio output, sounds are silent"), kNoBus});
 }
@@ -1163,7 +1011,7 @@ TEST_F(NoAudio, ClockRunsSilentlyAndSaysSoOnce) {
 class NoTrayHost : public RobustTest {};
 
 TEST_F(NoTrayHost, ClockRunsWithItsMenuOnTheWindowAndSaysSoOnce) {
-    Start how;
+    LaunchOptions how;
     how.settingsText = kAt300x200;
     runsAndSays(start(how),
                 {QStringLiteral("no notification area; right-click the clock for its menu"), kNoBus});
@@ -1174,7 +1022,7 @@ TEST_F(NoTrayHost, ClockRunsWithItsMenuOnTheWindowAndSaysSoOnce) {
 class NoWm : public RobustTest {};
 
 TEST_F(NoWm, ClockRunsAndSaysOnceWhatIsMissing) {
-    Start how;
+    LaunchOptions how;
     how.settingsText = kAt300x200;
     runsAndSays(start(how),
                 {QStringLiteral("no window manager found; the windows place themselves"),
@@ -1214,9 +1062,9 @@ TEST_F(ScreenResize, ClockBeyondTheNewSizeComesBackOntoTheScreen) {
     ASSERT_FALSE(before.name.isEmpty()) << "xrandr names no connected output";
     ASSERT_FALSE(before.mode.isEmpty()) << "xrandr names no mode in use";
 
-    Start how;
+    LaunchOptions how;
     how.settingsText = "[Position]\nX=15000\nY=12000\n"; // 1000, 800 px
-    Program& clock = start(how);
+    ClockProcess& clock = start(how);
     const auto window = clock.waitForWindow();
     ASSERT_TRUE(window) << "no clock window appeared";
     ASSERT_EQ(windowGeometry(*window).topLeft(), QPoint(1000, 800));
