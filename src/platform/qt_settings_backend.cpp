@@ -117,12 +117,9 @@ void QtSettingsBackend::takeInOutsideChange() const {
     // The current QSettings has not read the changed file yet: it still
     // holds the values from before the change, which are written anew when
     // the changed file has to go aside.
-    if (keepUnreadableFileAside(true, "the settings it had before the change")) {
+    if (keepUnreadableFileAside(true, "the settings it had before the change"))
         reopenKeepingValues();
-        settings_->sync();
-    } else {
-        settings_->sync();
-    }
+    settings_->sync();
     stamp_ = fileStamp();
     cache_.clear();
 }

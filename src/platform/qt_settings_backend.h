@@ -64,7 +64,7 @@ private:
     mutable std::unordered_map<std::string, std::optional<std::string>> cache_;
     mutable FileStamp stamp_;
     mutable QByteArray path_;
-    mutable bool toldWriteFailure_ = false;
+    bool toldWriteFailure_ = false;
 };
 
 } // namespace vekta
