@@ -79,11 +79,12 @@ void fitLines(QLabel* label, int topLimit, int bottomLimit) {
 
 } // namespace
 
-frmAbout::frmAbout(const TwipsPerPixel& factor, const QWidget* owner) : factor_(factor) {
+frmAbout::frmAbout(const ScreenMetrics& screens, const TwipsPerPixel& factor, const QWidget* owner)
+    : factor_(factor) {
     makeBorderlessWindow(this, QString::fromUtf8("Über VEKTA-Dezez..."), 4680, 4350, factor);
     createControls();
     Form_Load();
-    centreOverOwner(this, owner);
+    centreOverOwner(this, owner, screens);
 }
 
 void frmAbout::createControls() {

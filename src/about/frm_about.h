@@ -1,6 +1,7 @@
 #pragma once
 
 #include "clock/twips.h"
+#include "platform/screen_metrics.h"
 
 #include <QWidget>
 
@@ -20,7 +21,8 @@ class frmAbout : public QWidget {
     Q_OBJECT
 
   public:
-    explicit frmAbout(const TwipsPerPixel& factor, const QWidget* owner = nullptr);
+    frmAbout(const ScreenMetrics& screens, const TwipsPerPixel& factor,
+             const QWidget* owner = nullptr);
 
   protected:
     void paintEvent(QPaintEvent* event) override;

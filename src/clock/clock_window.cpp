@@ -271,11 +271,11 @@ static void showOnce(QPointer<Dialog>& dialog, const std::function<Dialog*()>& c
 }
 
 void Form2::mnuOptions_Click() {
-    showOnce<Form3>(options_, [this] { return new Form3(settings_, factors(), this); });
+    showOnce<Form3>(options_, [this] { return new Form3(settings_, services_.screens, factors(), this); });
 }
 
 void Form2::mnuInfo_Click() {
-    showOnce<frmAbout>(about_, [this] { return new frmAbout(factors(), this); });
+    showOnce<frmAbout>(about_, [this] { return new frmAbout(services_.screens, factors(), this); });
 }
 
 void Form2::mnuEnde_Click() { shutdown(); }

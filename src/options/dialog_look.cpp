@@ -3,9 +3,7 @@
 #include "options/dialog_placement.h"
 
 #include <QApplication>
-#include <QGuiApplication>
 #include <QPalette>
-#include <QScreen>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QWidget>
@@ -86,24 +84,14 @@ void makeBorderlessWindow(QWidget* window, const QString& caption, double widthT
     window->setFont(defaultDialogFont());
 }
 
-void centreOverOwner(QWidget* dialog, const QWidget* owner) {
-    QScreen* screen = nullptr;
-    QRect ownerRect;
-    if (owner) {
-        ownerRect = owner->frameGeometry();
-        screen = QGuiApplication::screenAt(ownerRect.center());
-        if (!screen)
-            screen = owner->screen();
-    }
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    const QRect workArea = screen->availableGeometry();
-    if (!owner)
-        ownerRect = workArea;
-    const PixelPoint p = centredOver(toPixelRect(ownerRect), dialog->width(), dialog->height(),
-                                     toPixelRect(workArea));
+void centreOverOwner(QWidget* dialog, const QWidget* owner, const ScreenMetrics& screens) {
+    const PixelRect primary = screens.primaryScreen();
+    const QRect ownerRect = owner ? owner->frameGeometry() : QRect();
+    const QPoint centre = owner ? ownerRect.center()
+                                : QPoint(primary.x + primary.width / 2, primary.y + primary.height / 2);
+    const PixelRect workArea = screens.workAreaAt(centre.x(), centre.y());
+    const PixelPoint p = centredOver(owner ? toPixelRect(ownerRect) : workArea, dialog->width(),
+                                     dialog->height(), workArea);
     dialog->move(p.x, p.y);
 }
 

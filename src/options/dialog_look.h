@@ -1,6 +1,7 @@
 #pragma once
 
 #include "clock/twips.h"
+#include "platform/screen_metrics.h"
 
 #include <QColor>
 #include <QFont>
@@ -49,8 +50,8 @@ void keepStandardColours(QWidget* w);
 void makeBorderlessWindow(QWidget* window, const QString& caption, double widthTwips,
                           double heightTwips, const TwipsPerPixel& factor);
 
-// Puts a dialog centred over its owner, inside the owner's screen. Without an
-// owner the dialog is centred on the primary screen.
-void centreOverOwner(QWidget* dialog, const QWidget* owner);
+// Puts a dialog centred over its owner, inside the work area of the owner's
+// screen. Without an owner the dialog is centred on the primary screen.
+void centreOverOwner(QWidget* dialog, const QWidget* owner, const ScreenMetrics& screens);
 
 } // namespace vekta::dialog_look

@@ -135,7 +135,8 @@ bool passesKeyFilter(const QString& typed) {
 
 } // namespace
 
-Form3::Form3(SettingsStore& settings, const TwipsPerPixel& factor, const QWidget* owner)
+Form3::Form3(SettingsStore& settings, const ScreenMetrics& screens, const TwipsPerPixel& factor,
+             const QWidget* owner)
     : showMessage([](QWidget* parent, const QString& title, const QString& text) {
           QMessageBox::information(parent, title, text);
       }),
@@ -143,7 +144,7 @@ Form3::Form3(SettingsStore& settings, const TwipsPerPixel& factor, const QWidget
     makeBorderlessWindow(this, QStringLiteral("Optionen"), 4680, 3210, factor);
     createControls(factor);
     Form_Load();
-    centreOverOwner(this, owner);
+    centreOverOwner(this, owner, screens);
 }
 
 void Form3::createControls(const TwipsPerPixel& factor) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "clock/twips.h"
+#include "platform/screen_metrics.h"
 #include "options/options_values.h"
 
 #include <QWidget>
@@ -34,7 +35,8 @@ class Form3 : public QWidget {
     using MessageHook =
         std::function<void(QWidget* parent, const QString& title, const QString& text)>;
 
-    Form3(SettingsStore& settings, const TwipsPerPixel& factor, const QWidget* owner = nullptr);
+    Form3(SettingsStore& settings, const ScreenMetrics& screens, const TwipsPerPixel& factor,
+          const QWidget* owner = nullptr);
 
     // The message box call; tests replace it so that nothing blocks.
     MessageHook showMessage;

@@ -29,9 +29,12 @@ std::vector<PixelRect> QtScreenMetrics::screens() const {
     return result;
 }
 
-} // namespace vekta
-
-namespace vekta {
+PixelRect QtScreenMetrics::workAreaAt(int x, int y) const {
+    const QScreen* screen = QGuiApplication::screenAt(QPoint(x, y));
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? toPixelRect(screen->availableGeometry()) : PixelRect{0, 0, 640, 480};
+}
 
 void QtScreenMetrics::watchChanges(std::function<void()> changed) {
     auto* app = qGuiApp;

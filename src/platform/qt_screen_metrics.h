@@ -10,6 +10,7 @@ public:
     TwipsPerPixel twipsPerPixel() const override;
     PixelRect primaryScreen() const override;
     std::vector<PixelRect> screens() const override;
+    PixelRect workAreaAt(int x, int y) const override;
     void watchChanges(std::function<void()> changed) override;
 };
 

@@ -23,6 +23,10 @@ public:
     virtual TwipsPerPixel twipsPerPixel() const = 0;
     virtual PixelRect primaryScreen() const = 0;
     virtual std::vector<PixelRect> screens() const = 0;
+    // The part of the screen showing the point that windows may cover
+    // (without panels and docks); the primary screen's when no screen shows
+    // the point.
+    virtual PixelRect workAreaAt(int x, int y) const = 0;
     // Calls `changed` whenever a screen is added, removed or resized.
     virtual void watchChanges(std::function<void()> changed) { (void)changed; }
 };

@@ -2,6 +2,8 @@
 
 #include "version.h"
 
+#include "fakes/fake_screen_metrics.h"
+
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -13,12 +15,13 @@ namespace {
 
 class FrmAboutTest : public ::testing::Test {
   protected:
+    test::FakeScreenMetrics screens;
     QPointer<frmAbout> box;
 
     void TearDown() override { delete box; }
 
     frmAbout& open() {
-        box = new frmAbout(TwipsPerPixel{15, 15});
+        box = new frmAbout(screens, TwipsPerPixel{15, 15});
         box->show();
         return *box;
     }

@@ -15,6 +15,13 @@ public:
     TwipsPerPixel twipsPerPixel() const override { return factors; }
     PixelRect primaryScreen() const override { return all.front(); }
     std::vector<PixelRect> screens() const override { return all; }
+    // The screens have no panels: a work area is its whole screen.
+    PixelRect workAreaAt(int x, int y) const override {
+        for (const PixelRect& s : all)
+            if (x >= s.x && x < s.x + s.width && y >= s.y && y < s.y + s.height)
+                return s;
+        return all.front();
+    }
     void watchChanges(std::function<void()> changed) override { onChange = std::move(changed); }
 
     // Replaces the screens and tells the watcher, as the window system would.

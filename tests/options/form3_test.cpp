@@ -1,6 +1,7 @@
 #include "options/form3.h"
 
 #include "clock/settings_store.h"
+#include "fakes/fake_screen_metrics.h"
 #include "fakes/memory_settings_backend.h"
 
 #include <QCheckBox>
@@ -10,7 +11,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
-#include <QScrollBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -32,6 +32,7 @@ class Form3Test : public ::testing::Test {
   protected:
     test::MemorySettingsBackend backend;
     SettingsStore store{backend};
+    test::FakeScreenMetrics screens;
     QPointer<Form3> dialog;
     std::vector<std::pair<QString, QString>> messages; // title, text
 
@@ -41,7 +42,7 @@ class Form3Test : public ::testing::Test {
     }
 
     Form3& open() {
-        dialog = new Form3(store, TwipsPerPixel{15, 15});
+        dialog = new Form3(store, screens, TwipsPerPixel{15, 15});
         dialog->showMessage = [this](QWidget*, const QString& title, const QString& text) {
             messages.emplace_back(title, text);
         };
@@ -98,7 +99,7 @@ TEST_F(Form3Test, ControlsSitAtTheirDesignPlaces) {
 }
 
 TEST_F(Form3Test, GeometryFollowsTheTwipsPerPixel) {
-    dialog = new Form3(store, TwipsPerPixel{7.5, 7.5}); // 192 dpi
+    dialog = new Form3(store, screens, TwipsPerPixel{7.5, 7.5}); // 192 dpi
     EXPECT_EQ(dialog->size(), QSize(624, 428));
     EXPECT_EQ(control<QWidget>("Command2")->geometry(), QRect(336, 352, 194, 50));
 }
@@ -314,12 +315,6 @@ TEST_F(Form3Test, DraggingTheTitleMovesTheDialogByThePointersTravel) {
     EXPECT_EQ(dialog->pos(), before);
 }
 
-} // namespace
-} // namespace vekta
-
-namespace vekta {
-namespace {
-
 TEST_F(Form3Test, ArrowKeysMoveTheIdleMinutesTheWayTheyPoint) {
     backend.set("Optionen/SSaver", "1");
     open();
@@ -330,6 +325,32 @@ TEST_F(Form3Test, ArrowKeysMoveTheIdleMinutesTheWayTheyPoint) {
     QTest::keyClick(scroll, Qt::Key_Left);
     QTest::keyClick(scroll, Qt::Key_Left);
     EXPECT_EQ(scroll->value(), 3);
+}
+
+// The dialog opens centred over the clock, on the clock's screen, and stays
+// inside that screen when the clock sits at its edge.
+TEST_F(Form3Test, OpensCentredOverItsOwnerInsideTheOwnersScreen) {
+    screens.all = {{0, 0, 1280, 1024}, {1280, 0, 1920, 1080}};
+    const QRect second(1280, 0, 1920, 1080);
+    struct Case {
+        const char* where;
+        QPoint clock;
+        bool centred;
+    } cases[] = {
+        {"in the middle of the second screen", {2000, 500}, true},
+        {"at the right edge of the second screen", {3100, 1050}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        QWidget owner;
+        owner.setGeometry(QRect(c.clock, QSize(162, 36)));
+        Form3 placed(store, screens, TwipsPerPixel{15, 15}, &owner);
+        const QRect dialogRect(placed.pos(), placed.size());
+        EXPECT_TRUE(second.contains(dialogRect)) << "the dialog leaves the clock's screen";
+        if (c.centred) {
+            EXPECT_LE((dialogRect.center() - owner.frameGeometry().center()).manhattanLength(), 1);
+        }
+    }
 }
 
 } // namespace
