@@ -33,8 +33,6 @@ public:
         return write(std::span(values.begin(), values.size()));
     }
 
-    SettingsBackend& backend() { return backend_; }
-
 private:
     SettingsBackend& backend_;
 };

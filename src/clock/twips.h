@@ -26,9 +26,6 @@ struct TwipsRect {
         return left < other.left + other.width && other.left < left + width &&
                top < other.top + other.height && other.top < top + height;
     }
-    bool containsPoint(double x, double y) const {
-        return x >= left && x < left + width && y >= top && y < top + height;
-    }
 };
 
 } // namespace vekta

@@ -42,8 +42,6 @@ public:
     // centred. Loads the screen first when it is not loaded; does not show it.
     void showAlarmMessage(std::string_view message);
 
-    bool isLoaded() const { return loaded_; }
-
     // Lower and raise the pointer's display count until it is below 0, or
     // until it is 0 or more. Each makes at least one call.
     void HideMouse();
