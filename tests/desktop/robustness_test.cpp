@@ -380,11 +380,33 @@ void giveToNobody(const QString& root) {
         ::lchown(QFile::encodeName(all.next()).constData(), kNobody, kNoGroup);
 }
 
+// Why nobody could not run the program from folders made in the temporary
+// folder, or nothing when it can: every folder above it must let others in.
+std::optional<std::string> nobodyCannotReachTemporaryFolders() {
+    if (::geteuid() != 0)
+        return "starting the program as nobody needs root";
+    for (QDir dir(QDir::tempPath()); ; ) {
+        const QFileInfo info(dir.absolutePath());
+        if (!info.permission(QFileDevice::ExeOther))
+            return "nobody cannot enter " + info.absoluteFilePath().toStdString() +
+                   ", on the way to the temporary folder";
+        if (!dir.cdUp())
+            return std::nullopt;
+    }
+}
+
 void handToNobody(const QString& root, LaunchOptions& how) {
     const QString runtime = root + QStringLiteral("/runtime");
     QDir().mkpath(runtime);
     QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                        QFileDevice::ExeOwner);
+    // The build folder may lie below one only its owner may enter (a clone
+    // in a private temporary folder, a home folder): nobody runs a copy.
+    if (how.program == QStringLiteral(VEKTA_BINARY)) {
+        const QString copy = root + QStringLiteral("/") + QFileInfo(how.program).fileName();
+        if (QFile::copy(how.program, copy))
+            how.program = copy;
+    }
     giveToNobody(root);
     how.environment << QStringLiteral("XDG_RUNTIME_DIR=") + runtime;
     how.runAs = std::make_pair(kNobody, kNoGroup);
@@ -511,8 +533,9 @@ TEST_P(RobustSettingsFile, ClockStartsWithTheDefaultsAndNeverDestroysTheFile) {
     fault.prepare(root.path(), how, path);
     if (fault.needsNonRoot && ::geteuid() == 0)
         handToNobody(root.path(), how);
-    if (how.runAs && ::geteuid() != 0)
-        GTEST_SKIP() << "starting the program as nobody needs root";
+    if (how.runAs)
+        if (const auto why = nobodyCannotReachTemporaryFolders())
+            GTEST_SKIP() << *why;
     const QString folder = QFileInfo(path).absolutePath();
     const QStringList asideBefore = keptAside(folder);
     const QByteArray original = readAnyway(path);
@@ -699,6 +722,8 @@ TEST_F(RobustCueFiles, UnreadableOneMeansSilence) {
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
     if (::geteuid() == 0) {
+        if (const auto why = nobodyCannotReachTemporaryFolders())
+            GTEST_SKIP() << *why;
         how.environment << QStringLiteral("XDG_CONFIG_HOME=") + home.path() + QStringLiteral("/config");
         handToNobody(home.path(), how);
         giveToNobody(copy.folder());
