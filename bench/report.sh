@@ -103,12 +103,12 @@ latency alarm_ms "alarm second to alarm screen, median"
 tick() { # FILE NAME LABEL GOALTEXT GOALTEST
     row "$3 (us)" "$(gb "$1" "$2")" "-" "-" "$4" "$5"
 }
-tick gb_widget.json BM_Timer1_Timer_GlyphChanges "tick: one Timer1_Timer, a glyph changes" "< 20 us" 'a < 20'
-tick gb_widget.json BM_Timer1_Timer_GlyphChanges_Paint "tick: the same with its repaint" "< 20 us" 'a < 20'
-tick gb_widget.json BM_Timer1_Timer_NoChange "tick: Timer1_Timer, nothing changes" "< 2 us" 'a < 2'
-tick gb_widget.json BM_Timer2_AlarmTick "tick: one alarm tick (Timer2)" "< 2 us" 'a < 2'
-tick gb_widget.json BM_Timer3_IdleTick "tick: one idle tick (Timer3)" "< 2 us" 'a < 2'
-tick gb_widget.json BM_Timer4_HoverTick "tick: one hover tick (Timer4)" "< 2 us" 'a < 2'
+tick gb_widget.json BM_RefreshReading_GlyphChanges "tick: one reading refresh, a glyph changes" "< 20 us" 'a < 20'
+tick gb_widget.json BM_RefreshReading_GlyphChanges_Paint "tick: the same with its repaint" "< 20 us" 'a < 20'
+tick gb_widget.json BM_RefreshReading_NoChange "tick: reading refresh, nothing changes" "< 2 us" 'a < 2'
+tick gb_widget.json BM_AlarmTick "tick: one alarm tick" "< 2 us" 'a < 2'
+tick gb_widget.json BM_IdleTick "tick: one idle tick" "< 2 us" 'a < 2'
+tick gb_widget.json BM_HoverTick "tick: one hover tick" "< 2 us" 'a < 2'
 tick gb_widget.json BM_SimulatedSecond "one simulated second, all four" "" ""
 tick gb_widget.json BM_SimulatedSecond_Paint "one simulated second with repaints" "" ""
 tick gb_core.json BM_AlarmWatcherTick "core: AlarmWatcher::tick" "< 2 us" 'a < 2'
@@ -173,7 +173,7 @@ held still by libfaketime so only the click changes the reading), the tray
 double click from the second press until the screen is black, the alarm
 from the start of the alarm second (libfaketime offset to a whole real
 second) until the screen is black. Ticks: Google Benchmark, median CPU time
-of 5 repetitions; widget ticks on the real Form2 (offscreen platform) with
+of 5 repetitions; widget ticks on the real clock window (offscreen platform) with
 the test fakes, so they leave out the real services that the last two rows
 show. (The Debian build of Google Benchmark calls itself a debug build; that
 concerns the library's loop, not the code measured.)
@@ -207,11 +207,14 @@ EOF
                 # A function whose code lies in several files (inlined
                 # headers) is listed once, with its largest figure.
                 if (fn !~ /^vekta::/ || seen[fn]++) next
-                # The timers: also per tick, at 1.25, 5, 10 and 20 ticks a second.
+                # The timers: also per tick, at 1.25, 5, 10 and 20 ticks a second
+                # (reading, alarm, idle and hover timer).
                 split("1.25 5 10 20", rate)
                 tick = ""
-                if (fn ~ /^vekta::Form2::Timer[1-4]_Timer$/)
-                    tick = sprintf("  (%.0f per tick)", ir / s / rate[substr(fn, 20, 1)])
+                split("refreshReading checkAlarm watchIdle settleModeButton", ticker)
+                for (i = 1; i <= 4; i++)
+                    if (fn == "vekta::ClockWindow::" ticker[i])
+                        tick = sprintf("  (%.0f per tick)", ir / s / rate[i])
                 printf "%10.0f  %s%s\n", ir / s, substr(fn, 1, 100), tick; n++ }'
     fi
 } | tee "$report"

@@ -4,10 +4,10 @@
 // outside the window).
 #include "clock/button_hover.h"
 #include "clock/digit_row.h"
-#include "clock/display_text.h"
-#include "clock/settings_store.h"
 #include "fakes/fake_local_clock.h"
 #include "fakes/memory_settings_backend.h"
+#include "reading/display_text.h"
+#include "settings/settings_store.h"
 #include "watchers/alarm_watcher.h"
 #include "watchers/idle_watcher.h"
 

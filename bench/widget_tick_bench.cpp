@@ -1,4 +1,4 @@
-// The cost of the clock window's timer ticks: the real Form2 on Qt's
+// The cost of the clock window's timer ticks: the real clock window on Qt's
 // offscreen platform with the recording fakes of the tests in place of the
 // operating system, so each figure is the window's own work per tick. The
 // settings are those of the desktop benchmark: alarm and idle standby on,
@@ -8,11 +8,11 @@
 // widgets draw into the offscreen backing store); the others stop at the
 // tick's return, as the event loop would before painting.
 #include "clock/clock_window.h"
-#include "fakes/fake_services.h"
 #include "clock/picture_box.h"
+#include "fakes/fake_services.h"
 #include "platform/qt_settings_backend.h"
 #include "platform/system_local_clock.h"
-#include "tray/form1.h"
+#include "tray/tray_menu.h"
 
 #include <QApplication>
 #include <QDir>
@@ -46,8 +46,8 @@ struct ClockOnFakes {
     test::FakeLocalClock& clock = fakes.clock;
     test::FakePointer& pointer = fakes.pointer;
     SharedState shared;
-    Form1 form1;
-    std::unique_ptr<Form2> window;
+    TrayMenu trayMenu;
+    std::unique_ptr<ClockWindow> window;
     PaintCounter paintCounter;
 
     ClockOnFakes() {
@@ -56,13 +56,14 @@ struct ClockOnFakes {
         settings.set("Optionen/SSaver", "1");
         settings.set("Optionen/SSaverTime", "10");
         pointer.at = {1000, 100};
-        window = std::make_unique<Form2>(fakes.services(), shared, form1);
-        window->Form_Load();
-        for (QTimer* t : {window->Timer1, window->Timer2, window->Timer3, window->Timer4})
+        window = std::make_unique<ClockWindow>(fakes.services(), shared, trayMenu);
+        window->start();
+        for (QTimer* t :
+             {window->readingTimer, window->alarmTimer, window->idleTimer, window->hoverTimer})
             t->stop();
-        for (PictureBox* slot : window->PicNum)
+        for (PictureBox* slot : window->glyphSlots)
             slot->installEventFilter(&paintCounter);
-        window->Picture2->installEventFilter(&paintCounter);
+        window->modeButton->installEventFilter(&paintCounter);
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
         paintCounter.paints = 0;
@@ -90,66 +91,66 @@ void reportPaints(benchmark::State& state, const ClockOnFakes& c) {
         benchmark::Counter(double(c.paintCounter.paints), benchmark::Counter::kAvgIterations);
 }
 
-// One Timer1_Timer whose reading moved on by a second: one glyph changes
+// One refreshReading whose reading moved on by a second: one glyph changes
 // (two or more when the tens roll over).
-void BM_Timer1_Timer_GlyphChanges(benchmark::State& state) {
+void BM_RefreshReading_GlyphChanges(benchmark::State& state) {
     ClockOnFakes c;
     for (auto _ : state) {
         c.nextSecond();
-        c.window->Timer1_Timer();
+        c.window->refreshReading();
     }
 }
-BENCHMARK(BM_Timer1_Timer_GlyphChanges);
+BENCHMARK(BM_RefreshReading_GlyphChanges);
 
-void BM_Timer1_Timer_GlyphChanges_Paint(benchmark::State& state) {
+void BM_RefreshReading_GlyphChanges_Paint(benchmark::State& state) {
     ClockOnFakes c;
     for (auto _ : state) {
         c.nextSecond();
-        c.window->Timer1_Timer();
+        c.window->refreshReading();
         c.paint();
     }
     reportPaints(state, c);
 }
-BENCHMARK(BM_Timer1_Timer_GlyphChanges_Paint);
+BENCHMARK(BM_RefreshReading_GlyphChanges_Paint);
 
-// One Timer1_Timer within the same second: nothing to change.
-void BM_Timer1_Timer_NoChange(benchmark::State& state) {
+// One refreshReading within the same second: nothing to change.
+void BM_RefreshReading_NoChange(benchmark::State& state) {
     ClockOnFakes c;
     for (auto _ : state)
-        c.window->Timer1_Timer();
+        c.window->refreshReading();
 }
-BENCHMARK(BM_Timer1_Timer_NoChange);
+BENCHMARK(BM_RefreshReading_NoChange);
 
 // One alarm tick with the alarm on and far away.
-void BM_Timer2_AlarmTick(benchmark::State& state) {
+void BM_AlarmTick(benchmark::State& state) {
     ClockOnFakes c;
     long n = 0;
     for (auto _ : state) {
         if (++n % 5 == 0)
             c.nextSecond();
-        c.window->Timer2_Timer();
+        c.window->checkAlarm();
     }
 }
-BENCHMARK(BM_Timer2_AlarmTick);
+BENCHMARK(BM_AlarmTick);
 
 // One idle tick with idle standby on and the pointer still.
-void BM_Timer3_IdleTick(benchmark::State& state) {
+void BM_IdleTick(benchmark::State& state) {
     ClockOnFakes c;
     long n = 0;
     for (auto _ : state) {
-        c.window->Timer3_Timer();
+        c.window->watchIdle();
         c.keepAwake(++n);
     }
 }
-BENCHMARK(BM_Timer3_IdleTick);
+BENCHMARK(BM_IdleTick);
 
 // One hover tick with the pointer outside the window and the button at rest.
-void BM_Timer4_HoverTick(benchmark::State& state) {
+void BM_HoverTick(benchmark::State& state) {
     ClockOnFakes c;
     for (auto _ : state)
-        c.window->Timer4_Timer();
+        c.window->settleModeButton();
 }
-BENCHMARK(BM_Timer4_HoverTick);
+BENCHMARK(BM_HoverTick);
 
 // One second of all four timers on their common 50 ms grid: 20 hover ticks,
 // 10 idle ticks, 5 alarm ticks and 1.25 digit-row ticks (one every 16 steps,
@@ -161,13 +162,13 @@ void simulatedSecond(benchmark::State& state) {
     long second = 0;
     for (auto _ : state) {
         for (int k = 0; k < 20; ++k, ++step) {
-            c.window->Timer4_Timer();
+            c.window->settleModeButton();
             if (step % 2 == 1)
-                c.window->Timer3_Timer();
+                c.window->watchIdle();
             if (step % 4 == 3)
-                c.window->Timer2_Timer();
+                c.window->checkAlarm();
             if (step % 16 == 15)
-                c.window->Timer1_Timer();
+                c.window->refreshReading();
             if (Paint)
                 c.paint();
         }

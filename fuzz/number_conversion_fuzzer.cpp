@@ -4,7 +4,7 @@
 // nearest integer with halves to the even one, and numberText reads back to
 // the same number.
 
-#include "clock/number_conversion.h"
+#include "settings/number_conversion.h"
 
 #include <cmath>
 #include <cstdint>

@@ -7,9 +7,9 @@
 // read from it; a file the check refuses is moved aside unchanged and the
 // store starts empty. The check also promises UTF-8 that Qt reads without loss.
 
-#include "clock/settings_file_check.h"
-#include "clock/settings_table.h"
 #include "platform/qt_settings_backend.h"
+#include "settings/settings_file_check.h"
+#include "settings/settings_table.h"
 
 #include <QByteArray>
 #include <QDataStream>

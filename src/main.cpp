@@ -1,5 +1,4 @@
 #include "clock/clock_window.h"
-#include "clock/shared_state.h"
 #include "platform/display_check.h"
 #include "platform/home_folder.h"
 #include "platform/program_folder.h"
@@ -13,7 +12,8 @@
 #include "platform/system_local_clock.h"
 #include "platform/x11_pointer.h"
 #include "platform/x11_screen_saver.h"
-#include "tray/form1.h"
+#include "state/shared_state.h"
+#include "tray/tray_menu.h"
 
 #include <QApplication>
 #include <QPixmapCache>
@@ -52,22 +52,25 @@ int main(int argc, char** argv) {
                                    vekta::programFolder()};
     vekta::SharedState shared;
 
-    vekta::Form1 form1;
-    vekta::Form2 form2(services, shared, form1);
-    form1.connectCommands(form2);
+    vekta::TrayMenu trayMenu;
+    vekta::ClockWindow clockWindow(services, shared, trayMenu);
+    trayMenu.connectCommands(clockWindow);
 
-    QObject::connect(&instance, &vekta::SingleInstance::activationRequested, &form2, [&form2] {
-        form2.raise();
-        form2.activateWindow();
-    });
+    QObject::connect(&instance, &vekta::SingleInstance::activationRequested, &clockWindow,
+                     [&clockWindow] {
+                         clockWindow.raise();
+                         clockWindow.activateWindow();
+                     });
 
     vekta::ShutdownSignals stopSignals;
-    QObject::connect(&stopSignals, &vekta::ShutdownSignals::shutdownRequested, &form2,
-                     &vekta::Form2::shutdown);
+    QObject::connect(&stopSignals, &vekta::ShutdownSignals::shutdownRequested, &clockWindow,
+                     &vekta::ClockWindow::shutdown);
     // The end of the desktop session also saves the place.
-    QObject::connect(&app, &QGuiApplication::commitDataRequest, &form2, &vekta::Form2::shutdown);
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, &form2, &vekta::Form2::shutdown);
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &clockWindow,
+                     &vekta::ClockWindow::shutdown);
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &clockWindow,
+                     &vekta::ClockWindow::shutdown);
 
-    form2.Form_Load();
+    clockWindow.start();
     return app.exec();
 }

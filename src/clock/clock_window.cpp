@@ -1,17 +1,17 @@
 #include "clock/clock_window.h"
 
-#include "clock/display_text.h"
-#include "clock/number_conversion.h"
+#include "about/about_box.h"
 #include "clock/picture_box.h"
 #include "clock/window_placement.h"
-#include "about/frm_about.h"
-#include "options/form3.h"
-#include "standby/form5.h"
+#include "options/options_dialog.h"
 #include "platform/local_clock.h"
 #include "platform/screen_metrics.h"
 #include "platform/z_order.h"
-#include "resources/images.h"
-#include "tray/form1.h"
+#include "reading/display_text.h"
+#include "resources/picture_store.h"
+#include "settings/number_conversion.h"
+#include "standby/standby_screen.h"
+#include "tray/tray_menu.h"
 
 #include <QAction>
 #include <QApplication>
@@ -48,11 +48,12 @@ int buttonBits(Qt::MouseButtons buttons) {
 
 } // namespace
 
-Form2::Form2(const Services& services, SharedState& shared, Form1& form1, QWidget* parent)
+ClockWindow::ClockWindow(const Services& services, SharedState& shared, TrayMenu& trayMenu,
+                         QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::Tool),
-      MouseCursor(services.pointer, services.screens), services_(services), shared_(shared),
-      form1_(form1),
-      settings_(services.settings), cues_(services.sound, services.programFolder) {
+      pointerControl(services.pointer, services.screens), services_(services), shared_(shared),
+      trayMenu_(trayMenu), settings_(services.settings),
+      cues_(services.sound, services.programFolder) {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("Form2"));
     setAttribute(Qt::WA_QuitOnClose, false);
@@ -62,86 +63,97 @@ Form2::Form2(const Services& services, SharedState& shared, Form1& form1, QWidge
     setAutoFillBackground(true);
 
     const TwipsPerPixel f = factors();
-    const Images& images = Images::instance();
+    const PictureStore& images = PictureStore::instance();
     for (int k = 1; k <= kGlyphCount; ++k)
-        glyphWidths_[k] = float(images.imgNum(k).deviceIndependentSize().width() * f.x);
+        glyphWidths_[k] = float(images.glyph(k).deviceIndependentSize().width() * f.x);
 
-    Picture1 = new PictureBox(this);
-    Picture1->setObjectName(QStringLiteral("Picture1"));
-    Picture1->setGeometry(twipsToPixelsX(120, f), twipsToPixelsY(120, f),
-                          twipsToPixelsX(kPanelWidth, f), twipsToPixelsY(kPanelHeight, f));
-    Picture1->setAccessibleName(QStringLiteral("Anzeige"));
-    connect(Picture1, &PictureBox::mousePressed, this,
-            [this](QMouseEvent* e) { dragHandlePressed(Picture1, e); });
-    connect(Picture1, &PictureBox::mouseMoved, this,
-            [this](QMouseEvent* e) { dragHandleMoved(Picture1, e); });
-    connect(Picture1, &PictureBox::mouseReleased, this, &Form2::dragHandleReleased);
+    panel = new PictureBox(this);
+    panel->setObjectName(QStringLiteral("Picture1"));
+    panel->setGeometry(twipsToPixelsX(120, f), twipsToPixelsY(120, f),
+                       twipsToPixelsX(kPanelWidth, f), twipsToPixelsY(kPanelHeight, f));
+    panel->setAccessibleName(QStringLiteral("Anzeige"));
+    connect(panel, &PictureBox::mousePressed, this,
+            [this](QMouseEvent* e) { dragHandlePressed(panel, e); });
+    connect(panel, &PictureBox::mouseMoved, this,
+            [this](QMouseEvent* e) { dragHandleMoved(panel, e); });
+    connect(panel, &PictureBox::mouseReleased, this, &ClockWindow::dragHandleReleased);
 
     for (int i = 0; i < kSlotCount; ++i) {
-        PictureBox* slot = PicNum[i] = new PictureBox(Picture1);
+        PictureBox* slot = glyphSlots[i] = new PictureBox(panel);
         slot->setObjectName(QStringLiteral("PicNum(%1)").arg(i));
         connect(slot, &PictureBox::mousePressed, this,
                 [this, slot](QMouseEvent* e) { dragHandlePressed(slot, e); });
         connect(slot, &PictureBox::mouseMoved, this,
                 [this, slot](QMouseEvent* e) { dragHandleMoved(slot, e); });
-        connect(slot, &PictureBox::mouseReleased, this, &Form2::dragHandleReleased);
+        connect(slot, &PictureBox::mouseReleased, this, &ClockWindow::dragHandleReleased);
     }
     applyDigitRow();
 
-    Picture2 = new PictureBox(Picture1);
-    Picture2->setObjectName(QStringLiteral("Picture2"));
-    Picture2->setGeometry(0, 0, twipsToPixelsX(kButtonSize, f), twipsToPixelsY(kButtonSize, f));
-    Picture2->setPicture(&images.lcBut(0));
-    connect(Picture2, &PictureBox::mousePressed, this, &Form2::buttonPressed);
-    connect(Picture2, &PictureBox::mouseMoved, this, &Form2::buttonMoved);
-    connect(Picture2, &PictureBox::mouseReleased, this, &Form2::buttonReleased);
+    modeButton = new PictureBox(panel);
+    modeButton->setObjectName(QStringLiteral("Picture2"));
+    modeButton->setGeometry(0, 0, twipsToPixelsX(kButtonSize, f), twipsToPixelsY(kButtonSize, f));
+    modeButton->setPicture(&images.modeButton(0));
+    connect(modeButton, &PictureBox::mousePressed, this, &ClockWindow::buttonPressed);
+    connect(modeButton, &PictureBox::mouseMoved, this, &ClockWindow::buttonMoved);
+    connect(modeButton, &PictureBox::mouseReleased, this, &ClockWindow::buttonReleased);
     // Entering counts as a move: a pointer that jumps back onto the very
     // pixel it left sends no move event of its own.
-    connect(Picture2, &PictureBox::mouseEntered, this, [this] { buttonMoved(nullptr); });
+    connect(modeButton, &PictureBox::mouseEntered, this, [this] { buttonMoved(nullptr); });
     // Move events over the button come also without a held button.
-    Picture2->setMouseTracking(true);
+    modeButton->setMouseTracking(true);
 
     resize(twipsToPixelsX(4680, f), twipsToPixelsY(3135, f));
 
-    Timer1 = makeTimer(this, 800);
-    Timer2 = makeTimer(Picture1, 200);
-    Timer3 = makeTimer(Picture1, 100);
-    Timer4 = makeTimer(this, 50);
-    connect(Timer1, &QTimer::timeout, this, &Form2::Timer1_Timer);
-    connect(Timer2, &QTimer::timeout, this, &Form2::Timer2_Timer);
-    connect(Timer3, &QTimer::timeout, this, &Form2::Timer3_Timer);
-    connect(Timer4, &QTimer::timeout, this, &Form2::Timer4_Timer);
-    for (QTimer* timer : {Timer1, Timer2, Timer3})
+    readingTimer = makeTimer(this, 800);
+    alarmTimer = makeTimer(panel, 200);
+    idleTimer = makeTimer(panel, 100);
+    hoverTimer = makeTimer(this, 50);
+    connect(readingTimer, &QTimer::timeout, this, &ClockWindow::refreshReading);
+    connect(alarmTimer, &QTimer::timeout, this, &ClockWindow::checkAlarm);
+    connect(idleTimer, &QTimer::timeout, this, &ClockWindow::watchIdle);
+    connect(hoverTimer, &QTimer::timeout, this, &ClockWindow::settleModeButton);
+    for (QTimer* timer : {readingTimer, alarmTimer, idleTimer})
         timer->start();
 }
 
-TwipsPerPixel Form2::factors() const { return services_.screens.twipsPerPixel(); }
+TwipsPerPixel ClockWindow::factors() const {
+    return services_.screens.twipsPerPixel();
+}
 
-double Form2::Left() const { return x() * factors().x; }
-double Form2::Top() const { return y() * factors().y; }
-void Form2::setLeft(double twips) { move(twipsToPixelsX(twips, factors()), y()); }
-void Form2::setTop(double twips) { move(x(), twipsToPixelsY(twips, factors())); }
+double ClockWindow::Left() const {
+    return x() * factors().x;
+}
+double ClockWindow::Top() const {
+    return y() * factors().y;
+}
+void ClockWindow::setLeft(double twips) {
+    move(twipsToPixelsX(twips, factors()), y());
+}
+void ClockWindow::setTop(double twips) {
+    move(x(), twipsToPixelsY(twips, factors()));
+}
 
-void Form2::Form_Load() {
+void ClockWindow::start() {
     const TwipsPerPixel f = factors();
-    shared_.StandbyActive = false;
+    shared_.standbyActive = false;
 
     // The window is the panel plus its margins: 50 twips left and top, 80
     // right, none below.
-    Picture1->move(twipsToPixelsX(kPanelInset, f), twipsToPixelsY(kPanelInset, f));
+    panel->move(twipsToPixelsX(kPanelInset, f), twipsToPixelsY(kPanelInset, f));
     resize(twipsToPixelsX(kPanelWidth + 130, f), twipsToPixelsY(kPanelHeight + 50, f));
 
     // A stored reading that is not 1, 2 or 3 shows the time; the stored value
     // stays until the user next chooses a reading.
     const auto mode = toInt16(settings_.read(Setting::Function));
-    DisplayMode = (mode && *mode >= kModeTime && *mode <= kModeStardate) ? *mode : std::int16_t(kModeTime);
+    displayMode =
+        (mode && *mode >= kModeTime && *mode <= kModeStardate) ? *mode : std::int16_t(kModeTime);
 
     restorePosition();
     services_.screens.watchChanges([this] { keepOnScreen(); });
-    form1_.markReading(DisplayMode);
-    Timer1_Timer();
+    trayMenu_.markReading(displayMode);
+    refreshReading();
     setWindowState(Qt::WindowNoState);
-    services_.tray.add(form1_.windowIcon(), QStringLiteral("VEKTA-Dezez"),
+    services_.tray.add(trayMenu_.windowIcon(), QStringLiteral("VEKTA-Dezez"),
                        [this](TrayEvent e, QPoint pos) { onTrayEvent(e, pos); });
     show();
     settings_.write({{Setting::XBackup, numberText(Left())}, {Setting::YBackup, numberText(Top())}});
@@ -150,10 +162,10 @@ void Form2::Form_Load() {
     // evaluated always has.
     const auto onTop = toDouble(settings_.read(Setting::OnTop));
     if (!onTop || *onTop == 1)
-        mnuOnTop_Click();
+        toggleOnTop();
 }
 
-ScreenLayout Form2::screenLayout() const {
+ScreenLayout ClockWindow::screenLayout() const {
     const TwipsPerPixel f = factors();
     const auto toTwips = [&](const PixelRect& r) {
         return TwipsRect{r.x * f.x, r.y * f.y, r.width * f.x, r.height * f.y};
@@ -167,14 +179,14 @@ ScreenLayout Form2::screenLayout() const {
     return layout;
 }
 
-void Form2::keepOnScreen() {
+void ClockWindow::keepOnScreen() {
     const TwipsPerPixel f = factors();
     const TwipsPoint p =
         reachablePosition({Left(), Top()}, width() * f.x, height() * f.y, screenLayout());
     move(twipsToPixelsX(p.x, f), twipsToPixelsY(p.y, f));
 }
 
-void Form2::restorePosition() {
+void ClockWindow::restorePosition() {
     const TwipsPerPixel f = factors();
     const ScreenLayout layout = screenLayout();
 
@@ -189,72 +201,72 @@ void Form2::restorePosition() {
     move(twipsToPixelsX(p.x, f), twipsToPixelsY(p.y, f));
 }
 
-void Form2::Timer1_Timer() {
+void ClockWindow::refreshReading() {
     const LocalDateTime now = services_.clock.now();
-    const auto text = ReadingText(DisplayMode, services_.clock, now);
+    const auto text = ReadingText(displayMode, services_.clock, now);
     if (!text)
         return;
-    renderDigitRow(row_, DisplayMode, *text, float(kPanelWidth), glyphWidths_);
+    renderDigitRow(row_, displayMode, *text, float(kPanelWidth), glyphWidths_);
     applyDigitRow();
     if (*text != shownText_) {
         shownText_ = *text;
-        Picture1->setAccessibleName(QString::fromStdString(shownText_));
+        panel->setAccessibleName(QString::fromStdString(shownText_));
     }
 }
 
 // Moves and re-pictures only the slots whose glyph or place changed, so an
 // unchanged reading costs no repaint.
-void Form2::applyDigitRow() {
+void ClockWindow::applyDigitRow() {
     const TwipsPerPixel f = factors();
-    const Images& images = Images::instance();
+    const PictureStore& images = PictureStore::instance();
     for (int i = 0; i < kSlotCount; ++i) {
-        if (PicNum[i]->picture() && shownRow_.glyph[i] == row_.glyph[i] &&
+        if (glyphSlots[i]->picture() && shownRow_.glyph[i] == row_.glyph[i] &&
             shownRow_.left[i] == row_.left[i])
             continue;
-        PicNum[i]->setPicture(&images.imgNum(row_.glyph[i]));
-        PicNum[i]->move(twipsToPixelsX(row_.left[i], f), twipsToPixelsY(kSlotTop, f));
+        glyphSlots[i]->setPicture(&images.glyph(row_.glyph[i]));
+        glyphSlots[i]->move(twipsToPixelsX(row_.left[i], f), twipsToPixelsY(kSlotTop, f));
     }
     shownRow_ = row_;
 }
 
 // ---- Commands -------------------------------------------------------------
 
-void Form2::markReadingAndStore() {
-    Timer1_Timer();
-    settings_.write(Setting::Function, std::to_string(DisplayMode));
-    form1_.markReading(DisplayMode);
+void ClockWindow::markReadingAndStore() {
+    refreshReading();
+    settings_.write(Setting::Function, std::to_string(displayMode));
+    trayMenu_.markReading(displayMode);
 }
 
-void Form2::mnuTime_Click(std::int16_t Index) {
+void ClockWindow::selectReading(std::int16_t mode) {
     cues_.PlayModeCue();
-    DisplayMode = Index;
+    displayMode = mode;
     markReadingAndStore();
 }
 
-void Form2::Picture2_Click() {
+void ClockWindow::stepReading() {
     cues_.PlayModeCue();
-    DisplayMode = std::int16_t(nextDisplayMode(DisplayMode));
+    displayMode = std::int16_t(nextDisplayMode(displayMode));
     markReadingAndStore();
 }
 
-void Form2::mnuOnTop_Click() {
+void ClockWindow::toggleOnTop() {
     // Toggling never moves the window: it stays where the user put it.
-    const bool on = !form1_.mnuOnTop->isChecked();
-    form1_.mnuOnTop->setChecked(on);
+    const bool on = !trayMenu_.onTopItem->isChecked();
+    trayMenu_.onTopItem->setChecked(on);
     services_.zOrder.setTopmost(*this, on);
     settings_.write(Setting::OnTop, on ? "1" : "0");
 }
 
-Form5& Form2::standbyScreen() {
+StandbyScreen& ClockWindow::standbyScreen() {
     if (!standby_)
-        standby_ = new Form5(services_.clock, services_.pointer, services_.screenSaver,
-                             services_.screens, shared_, this);
+        standby_ = new StandbyScreen(services_.clock, services_.pointer, services_.screenSaver,
+                                     services_.screens, shared_, this);
     return *standby_;
 }
 
-void Form2::mnuStandby_Click() {
+void ClockWindow::showStandby() {
     cues_.PlayStandbyCue();
-    shared_.StandbyActive = true;
+    shared_.standbyActive = true;
     // While the screen is already up this shows nothing a second time.
     standbyScreen().showModal();
 }
@@ -270,70 +282,82 @@ static void showOnce(QPointer<Dialog>& dialog, const std::function<Dialog*()>& c
     dialog->activateWindow();
 }
 
-void Form2::mnuOptions_Click() {
-    showOnce<Form3>(options_, [this] { return new Form3(settings_, services_.screens, factors(), this); });
+void ClockWindow::showOptions() {
+    showOnce<OptionsDialog>(options_, [this] {
+        return new OptionsDialog(settings_, services_.screens, factors(), this);
+    });
 }
 
-void Form2::mnuInfo_Click() {
-    showOnce<frmAbout>(about_, [this] { return new frmAbout(services_.screens, factors(), this); });
+void ClockWindow::showAbout() {
+    showOnce<AboutBox>(about_, [this] { return new AboutBox(services_.screens, factors(), this); });
 }
 
-void Form2::mnuEnde_Click() { shutdown(); }
+void ClockWindow::quit() {
+    shutdown();
+}
 
-void Form2::DelIcon() { services_.tray.remove(); }
+void ClockWindow::removeTrayIcon() {
+    services_.tray.remove();
+}
 
-void Form2::shutdown() {
+void ClockWindow::shutdown() {
     if (shutDown_)
         return;
     shutDown_ = true;
     settings_.write({{Setting::X, numberText(Left())}, {Setting::Y, numberText(Top())}});
-    DelIcon();
+    removeTrayIcon();
     QCoreApplication::exit(0);
 }
 
 // The window rectangle follows every move and resize, so the hover tests
 // always see where the window is.
-void Form2::moveEvent(QMoveEvent*) { CalculateWindowPos(); }
-void Form2::resizeEvent(QResizeEvent*) { CalculateWindowPos(); }
+void ClockWindow::moveEvent(QMoveEvent*) {
+    updateWindowRect();
+}
+void ClockWindow::resizeEvent(QResizeEvent*) {
+    updateWindowRect();
+}
 
-void Form2::closeEvent(QCloseEvent* event) {
+void ClockWindow::closeEvent(QCloseEvent* event) {
     shutdown();
     event->accept();
 }
 
 // ---- Tray and menu --------------------------------------------------------
 
-void Form2::onTrayEvent(TrayEvent event, QPoint globalPos) {
-    if (TrayBusy || shutDown_)
+void ClockWindow::onTrayEvent(TrayEvent event, QPoint globalPos) {
+    if (trayBusy || shutDown_)
         return;
-    TrayBusy = true;
+    trayBusy = true;
     if (event == TrayEvent::LeftDoubleClick)
-        mnuStandby_Click();
+        showStandby();
     else
-        form1_.MenuTask->exec(globalPos);
-    TrayBusy = false;
+        trayMenu_.menu->exec(globalPos);
+    trayBusy = false;
 }
 
-void Form2::popUpMenu(QPoint globalPos) { onTrayEvent(TrayEvent::RightButton, globalPos); }
+void ClockWindow::popUpMenu(QPoint globalPos) {
+    onTrayEvent(TrayEvent::RightButton, globalPos);
+}
 
 // ---- Dragging -------------------------------------------------------------
 
 // The pointer in twips relative to a control, computed from the window's own
 // idea of its place, so that each move shifts the window by exactly the
 // pointer's travel even while earlier moves are still on their way.
-QPointF Form2::twipsIn(QWidget* control, QMouseEvent* event) const {
+QPointF ClockWindow::twipsIn(QWidget* control, QMouseEvent* event) const {
     const TwipsPerPixel f = factors();
     const QPoint origin = pos() + control->mapTo(this, QPoint(0, 0));
     const QPointF local = event->globalPosition() - QPointF(origin);
     return {local.x() * f.x, local.y() * f.y};
 }
 
-void Form2::dragHandlePressed(QWidget* control, QMouseEvent* event) {
+void ClockWindow::dragHandlePressed(QWidget* control, QMouseEvent* event) {
     const QPointF p = twipsIn(control, event);
     drag_.press(buttonBits(event->button()), p.x(), p.y());
 }
 
-void Form2::dragHandleMoved(QWidget* control, QMouseEvent* event) {
+void ClockWindow::dragHandleMoved(QWidget* control, QMouseEvent* event) {
     hover_.elsewhere();
     showButtonLook();
     const QPointF p = twipsIn(control, event);
@@ -344,16 +368,20 @@ void Form2::dragHandleMoved(QWidget* control, QMouseEvent* event) {
     }
 }
 
-void Form2::dragHandleReleased(QMouseEvent* event) {
+void ClockWindow::dragHandleReleased(QMouseEvent* event) {
     hover_.elsewhere();
     showButtonLook();
     if (event->button() == Qt::RightButton && !(event->buttons() & Qt::LeftButton))
         popUpMenu(event->globalPosition().toPoint());
 }
 
-void Form2::mousePressEvent(QMouseEvent* event) { dragHandlePressed(this, event); }
-void Form2::mouseMoveEvent(QMouseEvent* event) { dragHandleMoved(this, event); }
-void Form2::mouseReleaseEvent(QMouseEvent* event) {
+void ClockWindow::mousePressEvent(QMouseEvent* event) {
+    dragHandlePressed(this, event);
+}
+void ClockWindow::mouseMoveEvent(QMouseEvent* event) {
+    dragHandleMoved(this, event);
+}
+void ClockWindow::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::RightButton && !(event->buttons() & Qt::LeftButton))
         popUpMenu(event->globalPosition().toPoint());
 }
@@ -363,62 +391,62 @@ void Form2::mouseReleaseEvent(QMouseEvent* event) {
 // The hover timer can only ever put the button back to rest, so it runs only
 // while the button shows hover or pressed: at rest the program need not wake
 // 20 times a second to find nothing to do.
-void Form2::showButtonLook() {
-    Picture2->setPicture(&Images::instance().lcBut(static_cast<int>(hover_.look())));
+void ClockWindow::showButtonLook() {
+    modeButton->setPicture(&PictureStore::instance().modeButton(static_cast<int>(hover_.look())));
     const bool atRest = hover_.look() == ButtonLook::Normal;
-    if (atRest && Timer4->isActive())
-        Timer4->stop();
-    else if (!atRest && !Timer4->isActive())
-        Timer4->start();
+    if (atRest && hoverTimer->isActive())
+        hoverTimer->stop();
+    else if (!atRest && !hoverTimer->isActive())
+        hoverTimer->start();
 }
 
-void Form2::buttonPressed(QMouseEvent*) {
+void ClockWindow::buttonPressed(QMouseEvent*) {
     hover_.buttonPressed();
     showButtonLook();
 }
 
-void Form2::buttonReleased(QMouseEvent* event) {
+void ClockWindow::buttonReleased(QMouseEvent* event) {
     hover_.buttonReleased();
     showButtonLook();
-    const bool overButton = Picture2->rect().contains(event->position().toPoint());
+    const bool overButton = modeButton->rect().contains(event->position().toPoint());
     if (event->button() == Qt::LeftButton && overButton)
-        Picture2_Click();
+        stepReading();
     else if (event->button() == Qt::RightButton && !(event->buttons() & Qt::LeftButton))
         popUpMenu(event->globalPosition().toPoint());
 }
 
-void Form2::buttonMoved(QMouseEvent*) {
-    const PixelPoint cursor = MouseCursor.Position();
+void ClockWindow::buttonMoved(QMouseEvent*) {
+    const PixelPoint cursor = pointerControl.Position();
     hover_.moveOverButton(cursor.x, cursor.y, windowRect_);
     showButtonLook();
 }
 
-void Form2::CalculateWindowPos() {
+void ClockWindow::updateWindowRect() {
     const TwipsPerPixel f = factors();
-    windowRect_ = vekta::CalculateWindowPos(Left(), Top(), width() * f.x, height() * f.y, f);
+    windowRect_ = vekta::updateWindowRect(Left(), Top(), width() * f.x, height() * f.y, f);
 }
 
-void Form2::Timer4_Timer() {
+void ClockWindow::settleModeButton() {
     // A fresh cursor object on every tick costs nothing: it makes no call.
-    MouseCursor = cCursor(services_.pointer, services_.screens);
-    CalculateWindowPos();
-    const PixelPoint cursor = MouseCursor.Position();
+    pointerControl = PointerControl(services_.pointer, services_.screens);
+    updateWindowRect();
+    const PixelPoint cursor = pointerControl.Position();
     hover_.tick(cursor.x, cursor.y, windowRect_);
     showButtonLook();
 }
 
 // ---- Watchers -------------------------------------------------------------
 
-void Form2::Timer2_Timer() {
+void ClockWindow::checkAlarm() {
     if (shutDown_)
         return;
     const ClockReading now = services_.clock.read();
     const std::string alarm = settings_.read(Setting::Alarm);
     const std::string alarmTime = settings_.read(Setting::Alarmzeit);
     const bool screenUp = standby_ && standby_->isShownModally();
-    const AlarmDecision decision = alarm_.tick({alarm, alarmTime, now.local, now.utcSeconds,
-                                                shared_.StandbyActive,
-                                                screenUp && !shared_.StandbyActive});
+    const AlarmDecision decision =
+        alarm_.tick({alarm, alarmTime, now.local, now.utcSeconds, shared_.standbyActive,
+                     screenUp && !shared_.standbyActive});
     switch (decision.action) {
     case AlarmAction::None:
         break;
@@ -434,16 +462,16 @@ void Form2::Timer2_Timer() {
     }
 }
 
-void Form2::Timer3_Timer() {
+void ClockWindow::watchIdle() {
     if (shutDown_)
         return;
     const std::string ssaver = settings_.read(Setting::SSaver);
     const std::string ssaverTime = settings_.read(Setting::SSaverTime);
-    const PixelPoint cursor = MouseCursor.Position();
-    if (!idle_.tick({ssaver, ssaverTime, cursor.x, cursor.y, shared_.StandbyActive}))
+    const PixelPoint cursor = pointerControl.Position();
+    if (!idle_.tick({ssaver, ssaverTime, cursor.x, cursor.y, shared_.standbyActive}))
         return;
     cues_.PlayStandbyCue();
-    shared_.StandbyActive = true;
+    shared_.standbyActive = true;
     standbyScreen().showModal();
 }
 

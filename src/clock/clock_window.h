@@ -1,19 +1,19 @@
 #pragma once
 
-#include "about/frm_about.h"
+#include "about/about_box.h"
 #include "clock/button_hover.h"
 #include "clock/digit_row.h"
-#include "clock/settings_store.h"
-#include "clock/shared_state.h"
-#include "clock/twips.h"
 #include "clock/window_drag.h"
 #include "clock/window_placement.h"
-#include "options/form3.h"
-#include "standby/c_cursor.h"
-#include "watchers/alarm_watcher.h"
-#include "watchers/idle_watcher.h"
+#include "geometry/twips.h"
+#include "options/options_dialog.h"
 #include "platform/services.h"
 #include "platform/tray_icon.h"
+#include "settings/settings_store.h"
+#include "standby/pointer_control.h"
+#include "state/shared_state.h"
+#include "watchers/alarm_watcher.h"
+#include "watchers/idle_watcher.h"
 #include "watchers/sound_cues.h"
 
 #include <QPointer>
@@ -27,75 +27,76 @@ class QTimer;
 
 namespace vekta {
 
-class Form1;
-class Form5;
+class TrayMenu;
+class StandbyScreen;
 class PictureBox;
 
 // The clock window: a borderless black bar with the round mode button at its
 // left end and the reading as a row of glyph pictures. It brings the program
-// up in Form_Load and takes it down in shutdown().
-class Form2 : public QWidget {
+// up in start() and takes it down in shutdown().
+class ClockWindow : public QWidget {
     Q_OBJECT
 public:
-    Form2(const Services& services, SharedState& shared, Form1& form1, QWidget* parent = nullptr);
+  ClockWindow(const Services& services, SharedState& shared, TrayMenu& trayMenu,
+              QWidget* parent = nullptr);
 
-    // Start-up: restores the reading and the place, draws the row, shows the window.
-    void Form_Load();
-    // Redraws the digit row for the current DisplayMode.
-    void Timer1_Timer();
-    // Writes the position, removes the tray icon and ends the program.
-    void shutdown();
+  // Start-up: restores the reading and the place, draws the row, shows the window.
+  void start();
+  // Redraws the digit row for the current displayMode.
+  void refreshReading();
+  // Writes the position, removes the tray icon and ends the program.
+  void shutdown();
 
-    // Commands of the tray menu.
-    void mnuTime_Click(std::int16_t Index);
-    void mnuStandby_Click();
-    void mnuOnTop_Click();
-    void mnuOptions_Click();
-    void mnuInfo_Click();
-    void mnuEnde_Click();
-    // A click on the round button steps time, date, stardate, time.
-    void Picture2_Click();
-    // Removes the tray icon.
-    void DelIcon();
-    // The alarm watcher: rings once per alarm occurrence.
-    void Timer2_Timer();
-    // The idle watcher: standby after the set idle minutes of a still pointer.
-    void Timer3_Timer();
-    // The hover timer: puts the button back to rest once the pointer has left.
-    void Timer4_Timer();
-    // The window rectangle in screen pixels, for the hover test.
-    void CalculateWindowPos();
+  // Commands of the tray menu.
+  void selectReading(std::int16_t mode);
+  void showStandby();
+  void toggleOnTop();
+  void showOptions();
+  void showAbout();
+  void quit();
+  // A click on the round button steps time, date, stardate, time.
+  void stepReading();
+  // Removes the tray icon.
+  void removeTrayIcon();
+  // The alarm watcher: rings once per alarm occurrence.
+  void checkAlarm();
+  // The idle watcher: standby after the set idle minutes of a still pointer.
+  void watchIdle();
+  // The hover timer: puts the button back to rest once the pointer has left.
+  void settleModeButton();
+  // The window rectangle in screen pixels, for the hover test.
+  void updateWindowRect();
 
-    // The standby screen, also the alarm screen; made on first use.
-    Form5& standbyScreen();
+  // The standby screen, also the alarm screen; made on first use.
+  StandbyScreen& standbyScreen();
 
-    cCursor MouseCursor;
+  PointerControl pointerControl;
 
-    // Window position in twips, as the settings store keeps it.
-    double Left() const;
-    double Top() const;
-    void setLeft(double twips);
-    void setTop(double twips);
+  // Window position in twips, as the settings store keeps it.
+  double Left() const;
+  double Top() const;
+  void setLeft(double twips);
+  void setTop(double twips);
 
-    std::int16_t DisplayMode = 0;
-    bool TrayBusy = false;
+  std::int16_t displayMode = 0;
+  bool trayBusy = false;
 
-    PictureBox* Picture1 = nullptr;
-    std::array<PictureBox*, kSlotCount> PicNum{};
-    PictureBox* Picture2 = nullptr;
-    QTimer* Timer1 = nullptr;
-    QTimer* Timer2 = nullptr;
-    QTimer* Timer3 = nullptr;
-    QTimer* Timer4 = nullptr;
+  PictureBox* panel = nullptr;
+  std::array<PictureBox*, kSlotCount> glyphSlots{};
+  PictureBox* modeButton = nullptr;
+  QTimer* readingTimer = nullptr;
+  QTimer* alarmTimer = nullptr;
+  QTimer* idleTimer = nullptr;
+  QTimer* hoverTimer = nullptr;
 
-    // The options dialog and the about box while they are open.
-    Form3* optionsDialog() const { return options_; }
-    frmAbout* aboutBox() const { return about_; }
+  // The options dialog and the about box while they are open.
+  OptionsDialog* optionsDialog() const { return options_; }
+  AboutBox* aboutBox() const { return about_; }
 
-    const DigitRowState& digitRow() const { return row_; }
-    const WindowDrag& drag() const { return drag_; }
-    const WindowRectPx& windowRect() const { return windowRect_; }
-    SettingsStore& settings() { return settings_; }
+  const DigitRowState& digitRow() const { return row_; }
+  const WindowDrag& drag() const { return drag_; }
+  const WindowRectPx& windowRect() const { return windowRect_; }
+  SettingsStore& settings() { return settings_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -126,15 +127,15 @@ private:
 
     Services services_;
     SharedState& shared_;
-    Form1& form1_;
+    TrayMenu& trayMenu_;
     SettingsStore settings_;
     SoundCues cues_;
     WindowDrag drag_;
     ButtonHover hover_;
     WindowRectPx windowRect_;
-    QPointer<Form3> options_;
-    QPointer<frmAbout> about_;
-    Form5* standby_ = nullptr;
+    QPointer<OptionsDialog> options_;
+    QPointer<AboutBox> about_;
+    StandbyScreen* standby_ = nullptr;
     AlarmWatcher alarm_;
     IdleWatcher idle_;
     DigitRowState row_ = initialDigitRow();

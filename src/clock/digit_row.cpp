@@ -1,6 +1,6 @@
 #include "clock/digit_row.h"
 
-#include "clock/display_text.h"
+#include "reading/display_text.h"
 
 namespace vekta {
 namespace {

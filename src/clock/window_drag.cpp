@@ -1,7 +1,7 @@
 #include "clock/window_drag.h"
 
-#include "clock/number_conversion.h"
-#include "clock/twips.h"
+#include "geometry/twips.h"
+#include "settings/number_conversion.h"
 
 namespace vekta {
 
@@ -21,8 +21,8 @@ bool WindowDrag::move(int buttonState, double x, double y, double left, double t
     return true;
 }
 
-WindowRectPx CalculateWindowPos(double left, double top, double width, double height,
-                                const TwipsPerPixel& f) {
+WindowRectPx updateWindowRect(double left, double top, double width, double height,
+                              const TwipsPerPixel& f) {
     const std::int32_t l = roundToInt32(left);
     const std::int32_t t = roundToInt32(top);
     const std::int32_t w = roundToInt32(width);

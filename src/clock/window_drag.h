@@ -43,7 +43,7 @@ struct TwipsPerPixel;
 
 // The window's place and size in twips turned into screen pixels: each
 // rounded to whole twips, then divided by the factor and rounded again.
-WindowRectPx CalculateWindowPos(double left, double top, double width, double height,
-                                const TwipsPerPixel& factors);
+WindowRectPx updateWindowRect(double left, double top, double width, double height,
+                              const TwipsPerPixel& factors);
 
 } // namespace vekta

@@ -1,8 +1,8 @@
 #include "options/options_values.h"
 
-#include "clock/number_conversion.h"
 #include "options/alarm_time_validation.h"
 #include "options/utf8_text.h"
+#include "settings/number_conversion.h"
 
 namespace vekta {
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "clock/settings_store.h"
-#include "clock/settings_table.h"
+#include "settings/settings_store.h"
+#include "settings/settings_table.h"
 
 #include <array>
 #include <optional>

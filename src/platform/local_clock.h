@@ -1,6 +1,6 @@
 #pragma once
 
-#include "clock/local_date_time.h"
+#include "reading/local_date_time.h"
 
 #include <cstdint>
 #include <string>

@@ -1,7 +1,7 @@
 #include "platform/qt_settings_backend.h"
 
-#include "clock/settings_file_check.h"
-#include "clock/settings_table.h"
+#include "settings/settings_file_check.h"
+#include "settings/settings_table.h"
 
 #include <QDateTime>
 #include <QFile>

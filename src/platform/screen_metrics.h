@@ -1,6 +1,6 @@
 #pragma once
 
-#include "clock/twips.h"
+#include "geometry/twips.h"
 
 #include <functional>
 #include <vector>

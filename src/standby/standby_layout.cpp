@@ -3,7 +3,7 @@
 namespace vekta {
 
 StandbyLayout LayOutStandby(float screenWidth, float screenHeight, float emblemWidth,
-                            float emblemHeight, float label13Height) {
+                            float emblemHeight, float upperLineHeight) {
     StandbyLayout l{};
     l.pictureWidth = screenWidth;
     l.pictureHeight = screenHeight;
@@ -11,10 +11,10 @@ StandbyLayout LayOutStandby(float screenWidth, float screenHeight, float emblemW
     const float h = l.pictureHeight;
     l.emblemTop = h / 7 - emblemHeight / 7;
     l.emblemLeft = w / 2 - emblemWidth / 2;
-    l.label13Width = w;
-    l.label13Top = l.emblemTop + emblemHeight + 400;
-    l.label14Top = l.emblemTop + emblemHeight + label13Height + 400;
-    l.label14Width = w;
+    l.upperLineWidth = w;
+    l.upperLineTop = l.emblemTop + emblemHeight + 400;
+    l.stardateLineTop = l.emblemTop + emblemHeight + upperLineHeight + 400;
+    l.stardateLineWidth = w;
     return l;
 }
 

@@ -1,6 +1,6 @@
 #include "watchers/alarm_watcher.h"
 
-#include "clock/number_conversion.h"
+#include "settings/number_conversion.h"
 
 #include <algorithm>
 #include <chrono>

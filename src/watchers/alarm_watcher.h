@@ -1,6 +1,6 @@
 #pragma once
 
-#include "clock/local_date_time.h"
+#include "reading/local_date_time.h"
 
 #include <cstdint>
 #include <optional>
@@ -27,7 +27,7 @@ enum class AlarmAction {
 
 struct AlarmDecision {
     AlarmAction action = AlarmAction::None;
-    std::string message; // the text for Label13 when the alarm rings; CR separates lines
+    std::string message; // the text for upperLine when the alarm rings; CR separates lines
 };
 
 // The wake-up message for a stored alarm time, lines separated by CR.

@@ -1,6 +1,6 @@
 #include "watchers/idle_watcher.h"
 
-#include "clock/number_conversion.h"
+#include "settings/number_conversion.h"
 
 #include <cstdlib>
 #include <limits>

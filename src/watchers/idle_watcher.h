@@ -25,16 +25,16 @@ std::int32_t IdleLimit(std::string_view ssaverTime);
 // of the count and of the anchor behave as there.
 class IdleWatcher {
 public:
-    // True when this tick enters standby. The caller then plays the standby
-    // cue, sets StandbyActive and shows the standby screen.
-    bool tick(const IdleTickInput& in);
+  // True when this tick enters standby. The caller then plays the standby
+  // cue, sets standbyActive and shows the standby screen.
+  bool tick(const IdleTickInput& in);
 
-    std::int16_t IdleTicks = 0;
-    std::int32_t LastCursorX = 0;
-    std::int32_t LastCursorY = 0;
-    bool CursorStill = false;
-    std::int16_t AnchorX = 0; // (0, 0) means the anchor is not set yet
-    std::int16_t AnchorY = 0;
+  std::int16_t IdleTicks = 0;
+  std::int32_t LastCursorX = 0;
+  std::int32_t LastCursorY = 0;
+  bool CursorStill = false;
+  std::int16_t AnchorX = 0; // (0, 0) means the anchor is not set yet
+  std::int16_t AnchorY = 0;
 };
 
 } // namespace vekta

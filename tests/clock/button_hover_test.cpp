@@ -1,5 +1,5 @@
 #include "clock/button_hover.h"
-#include "clock/display_text.h"
+#include "reading/display_text.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 
 #include "clock/picture_box.h"
 #include "fakes/fake_services.h"
-#include "resources/images.h"
-#include "standby/form5.h"
-#include "tray/form1.h"
+#include "resources/picture_store.h"
+#include "standby/standby_screen.h"
+#include "tray/tray_menu.h"
 
 #include <QAction>
 #include <QLabel>
@@ -31,44 +31,44 @@ protected:
     test::FakeZOrder& zOrder = fakes.zOrder;
     test::FakePointer& pointer = fakes.pointer;
     SharedState shared;
-    Form1 form1;
-    std::unique_ptr<Form2> window;
+    TrayMenu trayMenu;
+    std::unique_ptr<ClockWindow> window;
 
     // Runs `whileUp` as soon as the standby screen is up, then closes it with a key.
-    void closeStandbyWhenUp(const std::function<void(Form5&)>& whileUp) {
+    void closeStandbyWhenUp(const std::function<void(StandbyScreen&)>& whileUp) {
         QTimer::singleShot(0, [this, whileUp] {
-            Form5& screen = window->standbyScreen();
+            StandbyScreen& screen = window->standbyScreen();
             whileUp(screen);
             QKeyEvent shift(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
             QCoreApplication::sendEvent(&screen, &shift);
         });
     }
 
-    Form2& load() {
-        window = std::make_unique<Form2>(fakes.services(), shared, form1);
-        window->Form_Load();
+    ClockWindow& load() {
+        window = std::make_unique<ClockWindow>(fakes.services(), shared, trayMenu);
+        window->start();
         return *window;
     }
 
     int checkedReading() const {
         int checked = 0;
         for (int i = 1; i <= 3; ++i)
-            if (form1.mnuTime[i]->isChecked())
+            if (trayMenu.readingItems[i]->isChecked())
                 checked = checked * 10 + i;
         return checked;
     }
 };
 
 TEST_F(ClockWindowTest, FirstStartShowsTheTimeAtTheOriginAndWritesOnlyTheBackup) {
-    Form2& w = load();
-    EXPECT_EQ(w.DisplayMode, 1);
+    ClockWindow& w = load();
+    EXPECT_EQ(w.displayMode, 1);
     EXPECT_EQ(checkedReading(), 1);
     EXPECT_EQ(w.pos(), QPoint(0, 0));
     EXPECT_EQ(w.size(), QSize(162, 36)); // 2425 x 545 twips
-    EXPECT_EQ(w.Picture1->geometry(), QRect(3, 3, 153, 33));
+    EXPECT_EQ(w.panel->geometry(), QRect(3, 3, 153, 33));
     EXPECT_TRUE(tray.shown);
     EXPECT_EQ(tray.tip, QStringLiteral("VEKTA-Dezez"));
-    EXPECT_FALSE(form1.mnuOnTop->isChecked());
+    EXPECT_FALSE(trayMenu.onTopItem->isChecked());
     EXPECT_TRUE(zOrder.calls.empty());
     ASSERT_EQ(settings.writes.size(), 2u);
     EXPECT_EQ(settings.writes[0], std::make_pair(std::string("Position/XBackup"), std::string("0")));
@@ -89,19 +89,20 @@ TEST_F(ClockWindowTest, SlotsShowTheGlyphsAtTheWorkedPlaces) {
         {"2", 2, {3, 10, 11, 2, 2, 11, 3, 1, 2, 1}, {63, 72, 80, 89, 98, 107, 115, 125, 135, 145}},
         {"3", 3, {1, 2, 2, 3, 10, 11, 2, 6, 3, 2}, {60, 70, 79, 89, 99, 108, 115, 125, 135, 145}},
     };
-    const Images& images = Images::instance();
+    const PictureStore& images = PictureStore::instance();
     for (const ModeCase& c : cases) {
         settings.set("Function/Function", c.stored);
-        Form2& w = load();
-        EXPECT_EQ(w.DisplayMode, c.mode);
+        ClockWindow& w = load();
+        EXPECT_EQ(w.displayMode, c.mode);
         EXPECT_EQ(checkedReading(), c.mode);
         for (int i = 0; i < 10; ++i) {
-            EXPECT_EQ(w.PicNum[i]->picture(), &images.imgNum(c.glyphs[i])) << c.stored << " " << i;
-            EXPECT_EQ(w.PicNum[i]->x(), c.leftPixels[i]) << c.stored << " " << i;
-            EXPECT_EQ(w.PicNum[i]->y(), 1);
-            EXPECT_EQ(w.PicNum[i]->size(), images.imgNum(c.glyphs[i]).size());
+            EXPECT_EQ(w.glyphSlots[i]->picture(), &images.glyph(c.glyphs[i]))
+                << c.stored << " " << i;
+            EXPECT_EQ(w.glyphSlots[i]->x(), c.leftPixels[i]) << c.stored << " " << i;
+            EXPECT_EQ(w.glyphSlots[i]->y(), 1);
+            EXPECT_EQ(w.glyphSlots[i]->size(), images.glyph(c.glyphs[i]).size());
         }
-        EXPECT_EQ(w.Picture1->accessibleName().size(), c.mode == 1 ? 8 : 10);
+        EXPECT_EQ(w.panel->accessibleName().size(), c.mode == 1 ? 8 : 10);
     }
 }
 
@@ -109,10 +110,11 @@ TEST_F(ClockWindowTest, ReadingOutsideOneToThreeShowsTheTimeWithoutRewritingIt) 
     for (const char* stored : {"4", "0", "abc", "", "1e309", "-1"}) {
         settings = {};
         settings.set("Function/Function", stored);
-        Form2& w = load();
-        EXPECT_EQ(w.DisplayMode, 1) << stored;
+        ClockWindow& w = load();
+        EXPECT_EQ(w.displayMode, 1) << stored;
         EXPECT_EQ(checkedReading(), 1) << stored;
-        EXPECT_EQ(w.PicNum[2]->picture(), &Images::instance().imgNum(kGlyphColon)) << stored;
+        EXPECT_EQ(w.glyphSlots[2]->picture(), &PictureStore::instance().glyph(kGlyphColon))
+            << stored;
         EXPECT_EQ(settings.values.at("Function/Function"), stored);
     }
 }
@@ -120,7 +122,7 @@ TEST_F(ClockWindowTest, ReadingOutsideOneToThreeShowsTheTimeWithoutRewritingIt) 
 TEST_F(ClockWindowTest, StoredPlaceIsRestoredAndShutdownWritesItBack) {
     settings.set("Position/X", "1500");
     settings.set("Position/Y", "750");
-    Form2& w = load();
+    ClockWindow& w = load();
     EXPECT_EQ(w.pos(), QPoint(100, 50));
     EXPECT_EQ(settings.values.at("Position/XBackup"), "1500");
     w.move(200, 300);
@@ -138,7 +140,7 @@ TEST_F(ClockWindowTest, PlaceOffEveryScreenFallsBackToTheReachableBackup) {
     settings.set("Position/Y", "750");
     settings.set("Position/XBackup", "3000");
     settings.set("Position/YBackup", "1500");
-    Form2& w = load();
+    ClockWindow& w = load();
     EXPECT_EQ(w.pos(), QPoint(200, 100));
 }
 
@@ -148,55 +150,55 @@ TEST_F(ClockWindowTest, RemovedScreenBringsTheWindowBackToThePrimary) {
     settings.set("Position/Y", "1500");
     settings.set("Position/XBackup", "22500");
     settings.set("Position/YBackup", "1500");
-    Form2& w = load();
+    ClockWindow& w = load();
     EXPECT_EQ(w.pos(), QPoint(1500, 100)); // beyond the primary: the backup place
     screens.change({{0, 0, 1280, 1024}});
     EXPECT_EQ(w.pos(), QPoint(0, 0));
 }
 
 TEST_F(ClockWindowTest, TickRedrawsWithTheNewTime) {
-    Form2& w = load();
+    ClockWindow& w = load();
     clock.time.second = 48;
-    w.Timer1_Timer();
-    EXPECT_EQ(w.PicNum[6]->picture(), &Images::instance().imgNum(5)); // "4"
-    EXPECT_EQ(w.PicNum[7]->picture(), &Images::instance().imgNum(9)); // "8"
-    EXPECT_EQ(w.Picture1->accessibleName(), QStringLiteral("15:21:48"));
+    w.refreshReading();
+    EXPECT_EQ(w.glyphSlots[6]->picture(), &PictureStore::instance().glyph(5)); // "4"
+    EXPECT_EQ(w.glyphSlots[7]->picture(), &PictureStore::instance().glyph(9)); // "8"
+    EXPECT_EQ(w.panel->accessibleName(), QStringLiteral("15:21:48"));
 }
 
 TEST_F(ClockWindowTest, ModeButtonStepsTimeDateStardateTimeWithCueAndStore) {
-    Form2& w = load();
+    ClockWindow& w = load();
     const std::pair<int, const char*> steps[] = {{2, "2"}, {3, "3"}, {1, "1"}};
     for (const auto& [mode, stored] : steps) {
-        w.Picture2_Click();
-        EXPECT_EQ(w.DisplayMode, mode);
+        w.stepReading();
+        EXPECT_EQ(w.displayMode, mode);
         EXPECT_EQ(checkedReading(), mode);
         EXPECT_EQ(settings.values.at("Function/Function"), stored);
-        EXPECT_EQ(w.Picture1->accessibleName().size(), mode == 1 ? 8 : 10);
+        EXPECT_EQ(w.panel->accessibleName().size(), mode == 1 ? 8 : 10);
     }
     EXPECT_EQ(sound.played, std::vector<std::string>(3, "/opt/clock/2.wav"));
 }
 
 TEST_F(ClockWindowTest, ChoosingAReadingPlaysTheCueRedrawsAndStoresEvenWhenUnchanged) {
-    Form2& w = load();
+    ClockWindow& w = load();
     for (std::int16_t index : {1, 2, 2, 3}) {
-        w.mnuTime_Click(index);
-        EXPECT_EQ(w.DisplayMode, index);
+        w.selectReading(index);
+        EXPECT_EQ(w.displayMode, index);
         EXPECT_EQ(checkedReading(), index);
         EXPECT_EQ(settings.values.at("Function/Function"), std::to_string(index));
     }
     EXPECT_EQ(sound.played.size(), 4u);
-    EXPECT_EQ(w.PicNum[5]->picture(), &Images::instance().imgNum(kGlyphDot));
+    EXPECT_EQ(w.glyphSlots[5]->picture(), &PictureStore::instance().glyph(kGlyphDot));
 }
 
 TEST_F(ClockWindowTest, OnTopToggleFollowsTheMarkStoresItAndNeverMovesTheWindow) {
-    Form2& w = load();
+    ClockWindow& w = load();
     w.move(40, 60);
-    w.mnuOnTop_Click();
-    EXPECT_TRUE(form1.mnuOnTop->isChecked());
+    w.toggleOnTop();
+    EXPECT_TRUE(trayMenu.onTopItem->isChecked());
     EXPECT_EQ(settings.values.at("Optionen/OnTop"), "1");
     w.move(300, 200); // dragged while on top
-    w.mnuOnTop_Click();
-    EXPECT_FALSE(form1.mnuOnTop->isChecked());
+    w.toggleOnTop();
+    EXPECT_FALSE(trayMenu.onTopItem->isChecked());
     EXPECT_EQ(settings.values.at("Optionen/OnTop"), "0");
     EXPECT_EQ(w.pos(), QPoint(300, 200));
     EXPECT_EQ(zOrder.calls, (std::vector<bool>{true, false}));
@@ -208,27 +210,27 @@ TEST_F(ClockWindowTest, StoredOnTopIsRestoredAtStart) {
     for (const auto& [stored, expected] : cases) {
         settings = {};
         zOrder.calls.clear();
-        form1.mnuOnTop->setChecked(false);
+        trayMenu.onTopItem->setChecked(false);
         settings.set("Optionen/OnTop", stored);
         load();
-        EXPECT_EQ(form1.mnuOnTop->isChecked(), expected) << stored;
+        EXPECT_EQ(trayMenu.onTopItem->isChecked(), expected) << stored;
         EXPECT_EQ(zOrder.calls, expected ? std::vector<bool>{true} : std::vector<bool>{}) << stored;
     }
 }
 
 TEST_F(ClockWindowTest, TrayDoubleClickRunsStandbyOnceAtATime) {
-    Form2& w = load();
+    ClockWindow& w = load();
     bool wasUp = false;
-    closeStandbyWhenUp([&](Form5& screen) {
+    closeStandbyWhenUp([&](StandbyScreen& screen) {
         wasUp = screen.isShownModally();
-        EXPECT_TRUE(w.TrayBusy);
-        EXPECT_TRUE(shared.StandbyActive);
+        EXPECT_TRUE(w.trayBusy);
+        EXPECT_TRUE(shared.standbyActive);
         tray.send(TrayEvent::LeftDoubleClick); // dropped while the first is busy
     });
     tray.send(TrayEvent::LeftDoubleClick);
     EXPECT_TRUE(wasUp);
-    EXPECT_FALSE(w.TrayBusy);
-    EXPECT_FALSE(shared.StandbyActive);
+    EXPECT_FALSE(w.trayBusy);
+    EXPECT_FALSE(shared.standbyActive);
     EXPECT_EQ(sound.played, std::vector<std::string>{"/opt/clock/13.wav"});
     EXPECT_EQ(pointer.displayCount, 0);
 }
@@ -236,20 +238,20 @@ TEST_F(ClockWindowTest, TrayDoubleClickRunsStandbyOnceAtATime) {
 TEST_F(ClockWindowTest, AlarmOpensTheAlarmScreenOnceAtItsSecond) {
     settings.set("Optionen/Alarm", "1");
     settings.set("Optionen/Alarmzeit", "15:21:35");
-    Form2& w = load();
-    w.Timer2_Timer(); // 15:21:33
+    ClockWindow& w = load();
+    w.checkAlarm(); // 15:21:33
     EXPECT_TRUE(sound.played.empty());
     int opened = 0;
     QString message;
-    closeStandbyWhenUp([&](Form5& screen) {
+    closeStandbyWhenUp([&](StandbyScreen& screen) {
         ++opened;
         message = screen.findChild<QLabel*>(QStringLiteral("Label13"))->text();
-        w.Timer2_Timer(); // a tick from inside the alarm screen rings nothing
+        w.checkAlarm(); // a tick from inside the alarm screen rings nothing
     });
     clock.time.second = 35;
     clock.utc += 2;
-    w.Timer2_Timer();
-    w.Timer2_Timer(); // the same second again: the alarm has rung
+    w.checkAlarm();
+    w.checkAlarm(); // the same second again: the alarm has rung
     EXPECT_EQ(opened, 1);
     EXPECT_TRUE(message.startsWith(QStringLiteral("Es ist jetzt 15:21")));
     EXPECT_EQ(sound.played, std::vector<std::string>{"/opt/clock/1.wav"});
@@ -258,34 +260,34 @@ TEST_F(ClockWindowTest, AlarmOpensTheAlarmScreenOnceAtItsSecond) {
 TEST_F(ClockWindowTest, StillPointerBringsStandbyAtTheIdleLimit) {
     settings.set("Optionen/SSaver", "1");
     settings.set("Optionen/SSaverTime", "1"); // 500 ticks
-    Form2& w = load();
+    ClockWindow& w = load();
     pointer.at = {400, 300};
     int opened = 0;
-    closeStandbyWhenUp([&](Form5&) { ++opened; });
+    closeStandbyWhenUp([&](StandbyScreen&) { ++opened; });
     for (int tick = 0; tick < 499; ++tick)
-        w.Timer3_Timer();
+        w.watchIdle();
     EXPECT_TRUE(sound.played.empty());
-    w.Timer3_Timer();
+    w.watchIdle();
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(sound.played, std::vector<std::string>{"/opt/clock/13.wav"});
 }
 
 TEST_F(ClockWindowTest, HoverTimerRestsTheButtonOnlyOutsideTheWindow) {
-    Form2& w = load();
+    ClockWindow& w = load();
     w.move(100, 50); // 162 x 36 px: the rectangle is 100,50 .. 262,86
-    const Images& images = Images::instance();
+    const PictureStore& images = PictureStore::instance();
     pointer.at = {262, 86}; // on the edge counts as inside
-    w.Timer4_Timer();
+    w.settleModeButton();
     EXPECT_EQ(w.windowRect().right, 262);
     QMouseEvent over(QEvent::MouseMove, QPointF(5, 5), QPointF(105, 55), Qt::NoButton,
                      Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(w.Picture2, &over);
-    EXPECT_EQ(w.Picture2->picture(), &images.lcBut(1));
-    w.Timer4_Timer();
-    EXPECT_EQ(w.Picture2->picture(), &images.lcBut(1));
+    QCoreApplication::sendEvent(w.modeButton, &over);
+    EXPECT_EQ(w.modeButton->picture(), &images.modeButton(1));
+    w.settleModeButton();
+    EXPECT_EQ(w.modeButton->picture(), &images.modeButton(1));
     pointer.at = {263, 60};
-    w.Timer4_Timer();
-    EXPECT_EQ(w.Picture2->picture(), &images.lcBut(0));
+    w.settleModeButton();
+    EXPECT_EQ(w.modeButton->picture(), &images.modeButton(0));
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "clock/window_drag.h"
 
-#include "clock/twips.h"
+#include "geometry/twips.h"
 
 #include <gtest/gtest.h>
 
@@ -43,15 +43,15 @@ TEST(WindowDrag, OnlyTheLeftButtonAloneMovesTheWindowByThePointersTravel) {
     }
 }
 
-TEST(CalculateWindowPos, RoundsEachEdgeToPixels) {
+TEST(updateWindowRect, RoundsEachEdgeToPixels) {
     const TwipsPerPixel f{15, 15};
-    const WindowRectPx r = CalculateWindowPos(1500, 750, 2425, 545, f);
+    const WindowRectPx r = updateWindowRect(1500, 750, 2425, 545, f);
     EXPECT_EQ(r.left, 100);
     EXPECT_EQ(r.top, 50);
     EXPECT_EQ(r.right, 262);
     EXPECT_EQ(r.bottom, 86);
     // Off the screen: no clamping.
-    const WindowRectPx off = CalculateWindowPos(-3000, 20000, 2425, 545, f);
+    const WindowRectPx off = updateWindowRect(-3000, 20000, 2425, 545, f);
     EXPECT_EQ(off.left, -200);
     EXPECT_EQ(off.bottom, 1370);
 }

@@ -32,9 +32,9 @@ int px(int twips) {
 // The clock window's layout, in twips.
 constexpr int kWindowWidth = 2425;
 constexpr int kWindowHeight = 545;
-constexpr int kPanelOffset = 50;     // `Picture1` inside the window, left and top
-constexpr int kButtonSize = 450;     // `Picture2` at 0,0 in the panel
-constexpr int kGlyphTop = 10;        // `PicNum(i).Top` in the panel
+constexpr int kPanelOffset = 50;     // the panel inside the window, left and top
+constexpr int kButtonSize = 450;     // the round button at 0,0 in the panel
+constexpr int kGlyphTop = 10;        // top of the glyph slots in the panel
 constexpr int kDigitWidth = 120;     // 8 px
 constexpr int kSeparatorWidth = 105; // 7 px, "." and ":"
 constexpr int kDigitRows = 29;       // the "6" is one row taller than the other digits
@@ -44,7 +44,7 @@ struct Face {
     const char* name;
     int mode;              // "Function"/"Function"
     const char* text;      // the reading at kFakeStart
-    std::vector<int> left; // worked `PicNum(i).Left` in the panel, twips
+    std::vector<int> left; // worked left edge of each slot in the panel, twips
     int stableSlots;       // leading slots that cannot change within a few seconds
 };
 

@@ -18,7 +18,7 @@ const QString kOptionsTitle = QStringLiteral("^Optionen$");
 const QString kAboutTitle = QString::fromUtf8("^Über VEKTA-Dezez\\.\\.\\.$");
 const QString kMessageTitle = QStringLiteral("^VEKTA-Dezez$");
 
-// The title label `Label1` of both dialogs, in window pixels; its text
+// The title caption of both dialogs, in window pixels; its text
 // "Optionen" or "Info" is centred in it.
 const QRect kTitle(43, 8, 225, 30);
 const QPoint kOnTitleText(155, 22);
@@ -114,7 +114,7 @@ class Dialogs : public DesktopTest {
     }
 };
 
-// Check1 has the focus when the dialog opens: space ticks it, Tab goes to the
+// alarmCheck has the focus when the dialog opens: space ticks it, Tab goes to the
 // hour box and selects its text, so that typing replaces it.
 TEST_F(Dialogs, OkStoresTheTypedAlarmAndStandby) {
     ASSERT_TRUE(startTheClock()) << "no window titled Form2 appeared";
@@ -124,7 +124,7 @@ TEST_F(Dialogs, OkStoresTheTypedAlarmAndStandby) {
     EXPECT_EQ(geometry.size(), QSize(312, 214));
     keepScreenshot(grabWhenShown(geometry), QStringLiteral("options"), geometry);
 
-    // Check1, hour, minute, Check2, HScroll1 to its end (10), then Enter.
+    // alarmCheck, hour, minute, standbyCheck, idleMinutes to its end (10), then Enter.
     ASSERT_TRUE(
         typeKeys({"space", "Tab", "0", "7", "Tab", "4", "5", "Tab", "space", "Tab", "End"}));
     keepScreenshot(grab(), QStringLiteral("options-filled"), geometry);
@@ -191,8 +191,8 @@ TEST_F(Dialogs, OptionsDialogFollowsItsTitleText) {
 }
 
 // The about box's text cannot be read back here: its screenshot is kept as
-// desktop-shots/about.png for a person to compare with the layout. Checked
-// are its title and size, the blue title bar, teal text on the version
+// desktop-shots/about.png (see docs/screenshots/) for a person to compare
+// with the layout. Checked are its title and size, the blue title bar, teal text on the version
 // line's place, and the drag by the title text.
 TEST_F(Dialogs, AboutBoxShowsTheVersionAndFollowsItsTitleText) {
     ASSERT_TRUE(startTheClock()) << "no window titled Form2 appeared";

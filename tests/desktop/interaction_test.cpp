@@ -25,12 +25,12 @@ int px(int twips) {
     return static_cast<int>(std::nearbyint(twips / 15.0));
 }
 
-// Places in the clock window, in window pixels: the panel `Picture1` starts
-// at 3,3 and the round button `Picture2` fills its first 30 x 30 pixels.
+// Places in the clock window, in window pixels: the panel starts
+// at 3,3 and the round button fills its first 30 x 30 pixels.
 const QRect kButton(3, 3, 30, 30);
 const QPoint kOnButton(18, 18);
 const QPoint kOnPanel(50, 18);       // between the button and the first glyph
-const QPoint kOnFirstGlyph(84, 18);  // `PicNum(0)` of the time, 80..87
+const QPoint kOnFirstGlyph(84, 18);  // the first glyph slot of the time, 80..87
 const QPoint kOnBackground(159, 18); // the margin right of the panel
 
 // The button's pictures: normal blue, and the light blue under the pointer.
@@ -40,7 +40,7 @@ constexpr std::initializer_list<QRgb> kButtonLightBlue{0x00A5F7, 0x00ADFF};
 constexpr int kButtonColourPixels = 770;
 
 // A reading as the digit row lays it out: its text at the fake start, the
-// worked `PicNum(i).Left` of each slot in the panel (twips), and how many
+// worked left edge of each slot in the panel (twips), and how many
 // leading slots cannot change while a test runs.
 struct Reading {
     const char* text;

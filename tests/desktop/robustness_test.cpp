@@ -904,7 +904,7 @@ QList<WindowId> stackingOrder() {
     return order;
 }
 
-// The ids of all windows of the X server titled Form2: the clocks.
+// The ids of all windows of the X server titled "Form2": the clocks.
 std::vector<WindowId> allClockWindows() {
     const auto found = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
                                 QStringLiteral("--name"), QStringLiteral("^Form2$")});

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "clock/display_text.h"
 #include "platform/local_clock.h"
+#include "reading/display_text.h"
 
 #include <functional>
 #include <string>

@@ -6,10 +6,10 @@
 
 #include "clock/button_hover.h"
 #include "clock/digit_row.h"
-#include "clock/display_text.h"
-#include "clock/settings_store.h"
 #include "clock/window_drag.h"
-#include "standby/c_cursor.h"
+#include "reading/display_text.h"
+#include "settings/settings_store.h"
+#include "standby/pointer_control.h"
 #include "watchers/alarm_watcher.h"
 #include "watchers/idle_watcher.h"
 
@@ -76,9 +76,9 @@ private:
     std::uint64_t state_ = 20271229;
 };
 
-// The clock window's state and its four timers: Timer1 (800 ms) renders the
-// digit row, Timer2 (200 ms) asks the alarm watcher, Timer3 (100 ms) the idle
-// watcher, Timer4 (50 ms) puts the mode button back to rest.
+// The clock window's state and its four timers: readingTimer (800 ms) renders the
+// digit row, alarmTimer (200 ms) asks the alarm watcher, idleTimer (100 ms) the idle
+// watcher, hoverTimer (50 ms) puts the mode button back to rest.
 class Week {
 public:
     test::MemorySettingsBackend backend;
@@ -88,11 +88,11 @@ public:
     test::FakeScreenMetrics screens;
 
     DigitRowState row = initialDigitRow();
-    int DisplayMode = kModeTime;
+    int displayMode = kModeTime;
     AlarmWatcher alarm;
     IdleWatcher idle;
     ButtonHover hover;
-    bool StandbyActive = false;
+    bool standbyActive = false;
     std::int64_t alarmScreenClosesAtMs = -1; // the alarm screen is up until then
 
     // What the week saw.
@@ -102,18 +102,18 @@ public:
     std::set<char> stardateYears;           // last year digits the stardate showed
     std::int64_t renders = 0;
     std::int64_t idleTicks = 0;
-    std::int64_t hoverRestsOutside = 0; // Timer4 ticks with the pointer outside the window
+    std::int64_t hoverRestsOutside = 0; // hoverTimer ticks with the pointer outside the window
 
     // The window stands at (600, 400) pixels; its place and size in twips,
     // as the window keeps them.
     WindowRectPx windowRect;
-    void CalculateWindowPos() {
-        windowRect = vekta::CalculateWindowPos(600 * 15.0, 400 * 15.0, kPanelWidth + 130, 905,
-                                               screens.twipsPerPixel());
+    void updateWindowRect() {
+        windowRect = vekta::updateWindowRect(600 * 15.0, 400 * 15.0, kPanelWidth + 130, 905,
+                                             screens.twipsPerPixel());
     }
 
     Week() {
-        CalculateWindowPos();
+        updateWindowRect();
         backend.set("Optionen/Alarm", "1");
         backend.set("Optionen/Alarmzeit", "02:30:00");
         backend.set("Optionen/SSaver", "1");
@@ -128,28 +128,28 @@ public:
         clock.time = fromSerial(utc + zoneOffset(utc));
     }
 
-    void Timer1_Timer() {
+    void refreshReading() {
         const LocalDateTime now = clock.now();
-        const auto text = ReadingText(DisplayMode, clock, now);
+        const auto text = ReadingText(displayMode, clock, now);
         ASSERT_TRUE(text.has_value());
-        renderDigitRow(row, DisplayMode, *text, kPanelWidth, test::standardGlyphWidths());
+        renderDigitRow(row, displayMode, *text, kPanelWidth, test::standardGlyphWidths());
         ++renders;
         // The rightmost shown slot ends at the panel's right edge.
-        const int rightmost = DisplayMode == kModeTime ? 7 : 9;
+        const int rightmost = displayMode == kModeTime ? 7 : 9;
         ASSERT_EQ(row.left[rightmost] + test::standardGlyphWidths()[row.glyph[rightmost]], kPanelWidth) << *text;
-        if (DisplayMode == kModeDate && (dates.empty() || dates.back() != *text))
+        if (displayMode == kModeDate && (dates.empty() || dates.back() != *text))
             dates.push_back(*text);
-        if (DisplayMode == kModeStardate)
+        if (displayMode == kModeStardate)
             stardateYears.insert(text->front());
     }
 
-    void Timer2_Timer(std::int64_t utcMs) {
+    void checkAlarm(std::int64_t utcMs) {
         const ClockReading now = clock.read();
         const std::string on = settings.read(Setting::Alarm);
         const std::string time = settings.read(Setting::Alarmzeit);
         const bool alarmScreenUp = alarmScreenClosesAtMs > utcMs;
         const AlarmDecision d =
-            alarm.tick({on, time, now.local, now.utcSeconds, StandbyActive, alarmScreenUp});
+            alarm.tick({on, time, now.local, now.utcSeconds, standbyActive, alarmScreenUp});
         if (d.action == AlarmAction::None)
             return;
         rings.push_back(DateString(now.local) + " " + TimeOfDay24(now.local));
@@ -157,20 +157,20 @@ public:
             alarmScreenClosesAtMs = utcMs + 90 * 1000; // read and closed after a minute and a half
     }
 
-    void Timer3_Timer() {
+    void watchIdle() {
         ++idleTicks;
-        const cCursor cursor(pointer, screens);
+        const PointerControl cursor(pointer, screens);
         const std::string ssaver = settings.read(Setting::SSaver);
         const std::string ssaverTime = settings.read(Setting::SSaverTime);
-        if (!idle.tick({ssaver, ssaverTime, cursor.X(), cursor.Y(), StandbyActive}))
+        if (!idle.tick({ssaver, ssaverTime, cursor.X(), cursor.Y(), standbyActive}))
             return;
         standbyTicks.push_back(idleTicks);
-        StandbyActive = true;
+        standbyActive = true;
     }
 
-    void Timer4_Timer() {
-        const cCursor cursor(pointer, screens);
-        CalculateWindowPos();
+    void settleModeButton() {
+        const PointerControl cursor(pointer, screens);
+        updateWindowRect();
         hover.tick(cursor.X(), cursor.Y(), windowRect);
         if (!windowRect.contains(cursor.X(), cursor.Y())) {
             ++hoverRestsOutside;
@@ -185,7 +185,7 @@ public:
 void userActs(Week& w, Dice& dice, std::int64_t utcMs) {
     const LocalDateTime& t = w.clock.time;
     if (utcMs % (10 * 60 * 1000) == 0)
-        w.DisplayMode = nextDisplayMode(w.DisplayMode);
+        w.displayMode = nextDisplayMode(w.displayMode);
     if (t.hour < 8 || t.hour >= 22 || utcMs % 1000 != 0)
         return;
     switch (dice.below(40)) {
@@ -195,14 +195,14 @@ void userActs(Week& w, Dice& dice, std::int64_t utcMs) {
         break;
     case 1: // across the screen
         w.pointer.at = {dice.below(1280), dice.below(1024)};
-        w.StandbyActive = false;
+        w.standbyActive = false;
         break;
     case 2: // over the clock, then a press and a release on the button
         w.pointer.at = {w.windowRect.left + 10 + dice.below(100), w.windowRect.top + 10};
         w.hover.moveOverButton(w.pointer.at.x, w.pointer.at.y, w.windowRect);
         w.hover.buttonPressed();
         w.hover.buttonReleased();
-        w.StandbyActive = false;
+        w.standbyActive = false;
         break;
     default:
         break;
@@ -219,13 +219,13 @@ TEST(SimulatedWeek, AllFourTimersRunAWeekThroughBothDaylightSavingChangesAndTheN
     for (std::int64_t ms = startUtc * 1000; ms < endUtcMs; ms += 50) {
         w.setClock(ms);
         userActs(w, dice, ms);
-        w.Timer4_Timer();
+        w.settleModeButton();
         if (ms % 100 == 0)
-            w.Timer3_Timer();
+            w.watchIdle();
         if (ms % 200 == 0)
-            w.Timer2_Timer(ms);
+            w.checkAlarm(ms);
         if (ms % 800 == 0)
-            w.Timer1_Timer();
+            w.refreshReading();
         if (::testing::Test::HasFatalFailure())
             return;
     }

@@ -4,7 +4,7 @@
 // Every key has a different value in each set, so that a file read
 // afterwards tells for each key which set its value came from.
 
-#include "clock/settings_table.h"
+#include "settings/settings_table.h"
 
 #include <string_view>
 

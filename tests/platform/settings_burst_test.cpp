@@ -9,8 +9,8 @@
 
 #include "settings_burst_sets.h"
 
-#include "clock/settings_file_check.h"
-#include "clock/settings_table.h"
+#include "settings/settings_file_check.h"
+#include "settings/settings_table.h"
 
 #include <QDir>
 #include <QFile>

@@ -10,8 +10,8 @@
 
 #include "settings_burst_sets.h"
 
-#include "clock/settings_table.h"
 #include "platform/qt_settings_backend.h"
+#include "settings/settings_table.h"
 
 #include <QCoreApplication>
 

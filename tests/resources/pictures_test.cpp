@@ -1,4 +1,4 @@
-#include "resources/images.h"
+#include "resources/picture_store.h"
 
 #include <QColor>
 #include <QImage>
@@ -37,27 +37,27 @@ bool rowHasInk(const QImage& image, int y) {
 // Every picture box takes the size of its picture, so these sizes decide the
 // spacing of the digit row and the size of the button.
 TEST(PicturesTest, EachPictureHasTheSizeItsBoxTakes) {
-    const Images& images = Images::instance();
+    const PictureStore& images = PictureStore::instance();
     const struct {
         const char* picture;
         const QPixmap& pixmap;
         QSize size;
     } cases[] = {
-        {"digit 0", images.imgNum(1), {8, 28}},
-        {"digit 1", images.imgNum(2), {8, 28}},
-        {"digit 2", images.imgNum(3), {8, 28}},
-        {"digit 3", images.imgNum(4), {8, 28}},
-        {"digit 4", images.imgNum(5), {8, 28}},
-        {"digit 5", images.imgNum(6), {8, 28}},
-        {"digit 6 is one row taller", images.imgNum(7), {8, 29}},
-        {"digit 7", images.imgNum(8), {8, 28}},
-        {"digit 8", images.imgNum(9), {8, 28}},
-        {"digit 9", images.imgNum(10), {8, 28}},
-        {"dot is one column narrower", images.imgNum(11), {7, 28}},
-        {"colon is one column narrower", images.imgNum(12), {7, 28}},
-        {"button at rest", images.lcBut(0), {30, 30}},
-        {"button under the pointer", images.lcBut(1), {30, 30}},
-        {"button pressed", images.lcBut(2), {30, 30}},
+        {"digit 0", images.glyph(1), {8, 28}},
+        {"digit 1", images.glyph(2), {8, 28}},
+        {"digit 2", images.glyph(3), {8, 28}},
+        {"digit 3", images.glyph(4), {8, 28}},
+        {"digit 4", images.glyph(5), {8, 28}},
+        {"digit 5", images.glyph(6), {8, 28}},
+        {"digit 6 is one row taller", images.glyph(7), {8, 29}},
+        {"digit 7", images.glyph(8), {8, 28}},
+        {"digit 8", images.glyph(9), {8, 28}},
+        {"digit 9", images.glyph(10), {8, 28}},
+        {"dot is one column narrower", images.glyph(11), {7, 28}},
+        {"colon is one column narrower", images.glyph(12), {7, 28}},
+        {"button at rest", images.modeButton(0), {30, 30}},
+        {"button under the pointer", images.modeButton(1), {30, 30}},
+        {"button pressed", images.modeButton(2), {30, 30}},
         {"right end cap", images.rightEndCap(), {30, 30}},
     };
     for (const auto& c : cases) {
@@ -70,11 +70,11 @@ TEST(PicturesTest, EachPictureHasTheSizeItsBoxTakes) {
 // lit pixel, the main blue present. Digits fill the full height, so the row
 // has one baseline; and no two glyphs are the same picture.
 TEST(PicturesTest, GlyphsAreDistinctBlueOnBlack) {
-    const Images& images = Images::instance();
+    const PictureStore& images = PictureStore::instance();
     std::vector<QImage> glyphs;
     for (int k = 1; k <= 12; ++k) {
         SCOPED_TRACE(testing::Message() << "imgNum(" << k << ")");
-        const QImage image = opaqueImage(images.imgNum(k));
+        const QImage image = opaqueImage(images.glyph(k));
         ASSERT_FALSE(image.isNull());
         const QSet<QRgb> colours = coloursIn(image, image.rect());
         EXPECT_TRUE(colours.contains(qRgb(0x00, 0x73, 0xDE)));
@@ -104,7 +104,7 @@ TEST(PicturesTest, SeparatorsAreBlocksInColumnsTwoToFour) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.glyph);
-        const QImage image = opaqueImage(Images::instance().imgNum(c.k));
+        const QImage image = opaqueImage(PictureStore::instance().glyph(c.k));
         std::vector<std::string> wrongPixels;
         for (int y = 0; y < image.height(); ++y) {
             for (int x = 0; x < image.width(); ++x) {
@@ -135,7 +135,7 @@ TEST(PicturesTest, ButtonStatesShowTheirFillInsideTheCurve) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.state);
-        const QImage image = opaqueImage(Images::instance().lcBut(c.k));
+        const QImage image = opaqueImage(PictureStore::instance().modeButton(c.k));
         EXPECT_EQ(coloursIn(image, QRect(15, 0, 15, 30)), c.fill);
         for (const QPoint corner : {QPoint(0, 0), QPoint(0, 29), QPoint(2, 2), QPoint(2, 27)})
             EXPECT_EQ(image.pixel(corner), kBlack) << corner.x() << "," << corner.y();
@@ -151,8 +151,8 @@ TEST(PicturesTest, ButtonStatesShowTheirFillInsideTheCurve) {
 }
 
 TEST(PicturesTest, RightEndCapMirrorsTheButtonAtRest) {
-    const Images& images = Images::instance();
-    const QImage button = opaqueImage(images.lcBut(0));
+    const PictureStore& images = PictureStore::instance();
+    const QImage button = opaqueImage(images.modeButton(0));
     EXPECT_TRUE(opaqueImage(images.rightEndCap()) == button.mirrored(true, false));
     EXPECT_FALSE(button == button.mirrored(true, false)) << "the button must not be symmetric";
 }
@@ -184,7 +184,7 @@ TEST(PicturesTest, IconImagesAreTransparentAroundTheButton) {
                 opaque.insert(colour);
         EXPECT_LE(opaque.size(), c.maxColours);
     }
-    const QList<QSize> sizes = Images::instance().programIcon().availableSizes();
+    const QList<QSize> sizes = PictureStore::instance().programIcon().availableSizes();
     EXPECT_TRUE(sizes.contains(QSize(16, 16)));
     EXPECT_TRUE(sizes.contains(QSize(32, 32)));
 }

@@ -11,10 +11,10 @@ TEST(StandbyLayout, CentresTheEmblemAndPutsTheLinesBelowItOnA15360By11520TwipScr
     EXPECT_FLOAT_EQ(l.pictureHeight, 11520);
     EXPECT_FLOAT_EQ(l.emblemLeft, 4912.5f);
     EXPECT_NEAR(l.emblemTop, 1037.14, 0.005);  // (11520 - 4260) / 7
-    EXPECT_NEAR(l.label13Top, 5697.14, 0.005); // + 4260 + 400
-    EXPECT_NEAR(l.label14Top, 6417.14, 0.005); // + 720 more, directly under Label13
-    EXPECT_FLOAT_EQ(l.label13Width, 15360);
-    EXPECT_FLOAT_EQ(l.label14Width, 15360);
+    EXPECT_NEAR(l.upperLineTop, 5697.14, 0.005);    // + 4260 + 400
+    EXPECT_NEAR(l.stardateLineTop, 6417.14, 0.005); // + 720 more, directly under upperLine
+    EXPECT_FLOAT_EQ(l.upperLineWidth, 15360);
+    EXPECT_FLOAT_EQ(l.stardateLineWidth, 15360);
 }
 
 TEST(StandbyLayout, FollowsTheEmblemAndLineSizesItIsGiven) {
@@ -22,8 +22,8 @@ TEST(StandbyLayout, FollowsTheEmblemAndLineSizesItIsGiven) {
     const StandbyLayout l = LayOutStandby(19200, 15360, 3000, 3000, 1000);
     EXPECT_FLOAT_EQ(l.emblemLeft, 8100);
     EXPECT_NEAR(l.emblemTop, 12360.0 / 7, 0.001);
-    EXPECT_NEAR(l.label13Top, 12360.0 / 7 + 3400, 0.001);
-    EXPECT_NEAR(l.label14Top, 12360.0 / 7 + 4400, 0.001);
+    EXPECT_NEAR(l.upperLineTop, 12360.0 / 7 + 3400, 0.001);
+    EXPECT_NEAR(l.stardateLineTop, 12360.0 / 7 + 4400, 0.001);
 }
 
 } // namespace

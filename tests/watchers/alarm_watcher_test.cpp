@@ -1,9 +1,9 @@
 #include "watchers/alarm_watcher.h"
 
-#include "clock/display_text.h"
-#include "clock/settings_store.h"
 #include "fakes/fake_local_clock.h"
 #include "fakes/memory_settings_backend.h"
+#include "reading/display_text.h"
+#include "settings/settings_store.h"
 
 #include <gtest/gtest.h>
 

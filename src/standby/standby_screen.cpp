@@ -1,0 +1,239 @@
+#include "standby/standby_screen.h"
+
+#include "geometry/twips.h"
+#include "platform/local_clock.h"
+#include "platform/pointer.h"
+#include "platform/screen_metrics.h"
+#include "platform/screen_saver.h"
+#include "reading/display_text.h"
+#include "resources/picture_store.h"
+#include "standby/standby_layout.h"
+#include "state/shared_state.h"
+
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPalette>
+#include <QPixmap>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace vekta {
+namespace {
+
+const QColor kDesignTextColour(0xFF, 0x80, 0x00);
+const QColor kTextColour(165, 165, 222);
+const QString kTitleLine = QStringLiteral("United Federation of Planets");
+
+void setColours(QWidget* w, const QColor& text) {
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, Qt::black);
+    p.setColor(QPalette::WindowText, text);
+    w->setPalette(p);
+    w->setAutoFillBackground(true);
+}
+
+QFont namedFont(const QString& family, double pointSize, bool bold) {
+    QFont f(family);
+    f.setPointSizeF(pointSize);
+    f.setBold(bold);
+    return f;
+}
+
+} // namespace
+
+StandbyScreen::StandbyScreen(const LocalClock& clock, Pointer& pointer, ScreenSaver& screenSaver,
+                             const ScreenMetrics& screens, SharedState& shared, QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), clock_(clock),
+      pointer_(pointer), screenSaver_(screenSaver), screens_(screens), shared_(shared),
+      canvas_(new QWidget(this)), emblem_(new QLabel(canvas_)), upperLine_(new QLabel(canvas_)),
+      stardateLine_(new QLabel(canvas_)), stardateTimer_(new QTimer(this)) {
+    setObjectName(QStringLiteral("Form5"));
+    setWindowTitle(QStringLiteral("Form5"));
+    setWindowModality(Qt::ApplicationModal);
+    setColours(this, kDesignTextColour);
+
+    canvas_->setObjectName(QStringLiteral("Picture4"));
+    emblem_->setObjectName(QStringLiteral("Image5"));
+    upperLine_->setObjectName(QStringLiteral("Label13"));
+    stardateLine_->setObjectName(QStringLiteral("Label14"));
+    stardateTimer_->setObjectName(QStringLiteral("Timer4"));
+
+    PictureStore::instance(); // makes sure the compiled-in pictures are registered
+    emblem_->setPixmap(QPixmap(QStringLiteral(":/pictures/emblem.png")));
+    emblem_->setScaledContents(true);
+
+    upperLine_->setFont(namedFont(QStringLiteral("Federation"), 26.25, true));
+    stardateLine_->setFont(namedFont(QStringLiteral("Trek TNG Monitors"), 24, false));
+    for (QLabel* label : {upperLine_, stardateLine_}) {
+        label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        label->setTextFormat(Qt::PlainText);
+    }
+
+    // Every key and click on the screen closes it, whichever control gets it.
+    for (QWidget* control :
+         {canvas_, static_cast<QWidget*>(emblem_), static_cast<QWidget*>(upperLine_),
+          static_cast<QWidget*>(stardateLine_)})
+        control->installEventFilter(this);
+
+    stardateTimer_->setInterval(1000);
+    connect(stardateTimer_, &QTimer::timeout, this, &StandbyScreen::refreshStardate);
+
+    applyDesign();
+}
+
+StandbyScreen::~StandbyScreen() {
+    if (loaded_)
+        unload();
+    if (loop_)
+        loop_->quit();
+}
+
+QRect StandbyScreen::toPixels(float left, float top, float width, float height) const {
+    const TwipsPerPixel f = screens_.twipsPerPixel();
+    return QRect(twipsToPixelsX(left, f), twipsToPixelsY(top, f), twipsToPixelsX(width, f),
+                 twipsToPixelsY(height, f));
+}
+
+void StandbyScreen::applyDesign() {
+    using namespace standby_design;
+    const TwipsPerPixel f = screens_.twipsPerPixel();
+    resize(twipsToPixelsX(kClientWidth, f), twipsToPixelsY(kClientHeight, f));
+    setColours(canvas_, Qt::black);
+    setColours(emblem_, Qt::black);
+    canvas_->setGeometry(toPixels(kCanvas.left, kCanvas.top, kCanvas.width, kCanvas.height));
+    emblem_->setGeometry(toPixels(kEmblem.left, kEmblem.top, kEmblem.width, kEmblem.height));
+    upperLine_->setGeometry(
+        toPixels(kUpperLine.left, kUpperLine.top, kUpperLine.width, kUpperLine.height));
+    stardateLine_->setGeometry(
+        toPixels(kStardateLine.left, kStardateLine.top, kStardateLine.width, kStardateLine.height));
+    upperLine_->setText(kTitleLine);
+    stardateLine_->setText(QStringLiteral("s"));
+    setColours(upperLine_, kDesignTextColour);
+    setColours(stardateLine_, kDesignTextColour);
+    stardateLine_->setVisible(true);
+}
+
+void StandbyScreen::load() {
+    if (loaded_)
+        return;
+    loaded_ = true;
+
+    screenSaver_.inhibit();
+    hidePointer();
+    setColours(upperLine_, kTextColour);
+    setColours(stardateLine_, kTextColour);
+    if (shared_.standbyActive)
+        upperLine_->setText(kTitleLine);
+    refreshStardate();
+
+    // The whole primary screen; a window manager's maximised state is not
+    // relied on, as without one it leaves the window at a default size.
+    const PixelRect screen = screens_.primaryScreen();
+    setGeometry(screen.x, screen.y, screen.width, screen.height);
+    canvas_->setGeometry(0, 0, screen.width, screen.height);
+
+    const TwipsPerPixel f = screens_.twipsPerPixel();
+    const auto width = static_cast<float>(screen.width * f.x);
+    const auto height = static_cast<float>(screen.height * f.y);
+    const StandbyLayout l = LayOutStandby(width, height);
+    using namespace standby_design;
+    emblem_->setGeometry(toPixels(l.emblemLeft, l.emblemTop, kEmblem.width, kEmblem.height));
+    upperLine_->setGeometry(toPixels(0, l.upperLineTop, l.upperLineWidth, kUpperLine.height));
+    stardateLine_->setGeometry(
+        toPixels(0, l.stardateLineTop, l.stardateLineWidth, kStardateLine.height));
+
+    stardateTimer_->start();
+}
+
+void StandbyScreen::unload() {
+    if (!loaded_)
+        return;
+    loaded_ = false;
+    stardateTimer_->stop();
+    releaseKeyboard();
+    hide();
+
+    showPointer();
+    screenSaver_.release();
+    shared_.standbyActive = false;
+
+    // The next showing starts from the design again.
+    applyDesign();
+}
+
+void StandbyScreen::refreshStardate() {
+    stardateLine_->setText(QString::fromStdString("Stardate " + StardateString(clock_.now())));
+}
+
+void StandbyScreen::showAlarmMessage(std::string_view message) {
+    load();
+    stardateLine_->setVisible(false);
+    QString text = QString::fromUtf8(message.data(), static_cast<qsizetype>(message.size()));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    upperLine_->setText(text);
+    // Auto-size: the label grows to its text, keeping its top and staying
+    // centred on the screen.
+    const QSize grown = upperLine_->sizeHint();
+    const int width = std::max(grown.width(), canvas_->width());
+    upperLine_->setGeometry((canvas_->width() - width) / 2, upperLine_->y(), width, grown.height());
+}
+
+bool StandbyScreen::showModal() {
+    if (loop_)
+        return false;
+    load();
+    show();
+    activateWindow();
+    grabKeyboard();
+
+    QEventLoop loop;
+    loop_ = &loop;
+    loop.exec();
+    loop_ = nullptr;
+    return true;
+}
+
+void StandbyScreen::closeScreen() {
+    unload();
+    if (loop_)
+        loop_->quit();
+}
+
+void StandbyScreen::hidePointer() {
+    while (pointer_.showCursor(false) >= 0) {
+    }
+}
+
+void StandbyScreen::showPointer() {
+    while (pointer_.showCursor(true) < 0) {
+    }
+}
+
+void StandbyScreen::keyPressEvent(QKeyEvent* event) {
+    event->accept();
+    closeScreen();
+}
+
+void StandbyScreen::mousePressEvent(QMouseEvent* event) {
+    event->accept();
+    closeScreen();
+}
+
+void StandbyScreen::closeEvent(QCloseEvent* event) {
+    closeScreen();
+    event->accept();
+}
+
+bool StandbyScreen::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonPress) {
+        closeScreen();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace vekta

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QWidget>
+
+#include <string_view>
+
+class QEventLoop;
+class QLabel;
+class QTimer;
+
+namespace vekta {
+
+class LocalClock;
+class Pointer;
+class ScreenMetrics;
+class ScreenSaver;
+struct SharedState;
+
+// The standby screen: black over the whole primary screen, with the emblem,
+// "United Federation of Planets" and a stardate line refreshed every second.
+// It also serves as the alarm screen, with the wake-up message in place of
+// the two lines. While it is loaded the pointer is hidden and the screen
+// saver held off; any key or click closes it.
+//
+// Callers always show it modally with showModal(), which returns once the
+// screen has closed; the other timers of the program keep running meanwhile.
+class StandbyScreen : public QWidget {
+    Q_OBJECT
+  public:
+    StandbyScreen(const LocalClock& clock, Pointer& pointer, ScreenSaver& screenSaver,
+                  const ScreenMetrics& screens, SharedState& shared, QWidget* parent = nullptr);
+    ~StandbyScreen() override;
+
+    // Shows the screen, loading it first if needed, and returns when it has
+    // closed: true then. A call while the screen is already shown does
+    // nothing and returns false at once.
+    bool showModal();
+    bool isShownModally() const { return loop_ != nullptr; }
+
+    // The alarm use: hides the stardate line and puts the message, lines
+    // separated by CR, into the upper line, which grows to the text and stays
+    // centred. Loads the screen first when it is not loaded; does not show it.
+    void showAlarmMessage(std::string_view message);
+
+    // Lower and raise the pointer's display count until it is below 0, or
+    // until it is 0 or more. Each makes at least one call.
+    void hidePointer();
+    void showPointer();
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void load();
+    void unload();
+    void refreshStardate();
+    void applyDesign();
+    void closeScreen();
+    QRect toPixels(float left, float top, float width, float height) const;
+
+    const LocalClock& clock_;
+    Pointer& pointer_;
+    ScreenSaver& screenSaver_;
+    const ScreenMetrics& screens_;
+    SharedState& shared_;
+
+    QWidget* canvas_;
+    QLabel* emblem_;
+    QLabel* upperLine_;
+    QLabel* stardateLine_;
+    QTimer* stardateTimer_;
+
+    bool loaded_ = false;
+    QEventLoop* loop_ = nullptr;
+};
+
+} // namespace vekta

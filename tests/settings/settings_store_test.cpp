@@ -1,0 +1,41 @@
+#include "settings/settings_store.h"
+
+#include <gtest/gtest.h>
+
+#include "fakes/memory_settings_backend.h"
+
+namespace vekta {
+namespace {
+
+using MapBackend = test::MemorySettingsBackend;
+
+TEST(SettingsStore, AbsentKeysReadAsTheTableDefaults) {
+    MapBackend backend;
+    SettingsStore store(backend);
+    const std::pair<Setting, const char*> defaults[] = {
+        {Setting::Function, "1"}, {Setting::X, "0"},
+        {Setting::Y, "0"},        {Setting::XBackup, "0"},
+        {Setting::YBackup, "0"},  {Setting::OnTop, "0"},
+        {Setting::Alarm, "0"},    {Setting::Alarmzeit, "12:00:00"},
+        {Setting::SSaver, "0"},   {Setting::SSaverTime, "4"}};
+    for (const auto& [setting, value] : defaults)
+        EXPECT_EQ(store.read(setting), value) << settingInfo(setting).key;
+}
+
+TEST(SettingsStore, WritesLandUnderSectionAndKey) {
+    MapBackend backend;
+    SettingsStore store(backend);
+    store.write(Setting::Alarmzeit, "07:05:00");
+    store.write(Setting::Function, "2");
+    EXPECT_EQ(backend.values.at("Optionen/Alarmzeit"), "07:05:00");
+    EXPECT_EQ(backend.values.at("Function/Function"), "2");
+    EXPECT_EQ(store.read(Setting::Alarmzeit), "07:05:00");
+}
+
+TEST(SettingsTable, EntriesAreInEnumOrder) {
+    for (std::size_t i = 0; i < kSettingsTable.size(); ++i)
+        EXPECT_EQ(static_cast<std::size_t>(kSettingsTable[i].setting), i);
+}
+
+} // namespace
+} // namespace vekta

@@ -1,0 +1,205 @@
+#include "standby/standby_screen.h"
+
+#include "fakes/fake_local_clock.h"
+#include "fakes/fake_pointer.h"
+#include "fakes/fake_screen_metrics.h"
+#include "fakes/fake_screen_saver.h"
+#include "state/shared_state.h"
+#include "watchers/alarm_watcher.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace vekta {
+namespace {
+
+void pressKey(QWidget* target, Qt::Key key) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(target, &press);
+}
+
+void click(QWidget* target) {
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), target->mapToGlobal(QPointF(5, 5)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &press);
+}
+
+class StandbyScreenTest : public ::testing::Test {
+  protected:
+    test::FakeLocalClock clock;
+    test::FakePointer pointer;
+    test::FakeScreenSaver saver;
+    test::FakeScreenMetrics screens; // 1280 x 1024 at 15 twips per pixel
+    SharedState shared;
+    StandbyScreen form{clock, pointer, saver, screens, shared};
+
+    StandbyScreenTest() { clock.time = {2010, 11, 29, 15, 21, 33}; }
+
+    template <class T = QLabel> T* control(const char* name) {
+        T* found = form.findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+
+    // Shows the screen modally and runs `whileUp` from inside its event loop.
+    // A screen that does not close is closed after a few seconds, so that a
+    // failing test ends.
+    bool showAnd(const std::function<void()>& whileUp) {
+        QTimer::singleShot(0, &form, whileUp);
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, &form, [this] {
+            ADD_FAILURE() << "the screen did not close";
+            form.close();
+        });
+        guard.start(5000);
+        return form.showModal();
+    }
+};
+
+TEST_F(StandbyScreenTest, WhileUpThePointerIsHiddenAndTheSaverHeldAndClosingGivesBothBack) {
+    pointer.displayCount = 2; // raised elsewhere before the screen came up
+    shared.standbyActive = true;
+    const bool shown = showAnd([&] {
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_EQ(pointer.displayCount, -1);
+        EXPECT_TRUE(saver.held);
+        EXPECT_TRUE(shared.standbyActive);
+        pressKey(&form, Qt::Key_Shift); // Shift alone closes it
+    });
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(pointer.displayCount, 0);
+    EXPECT_EQ(saver.calls, (std::vector<std::string>{"inhibit", "release"}));
+    EXPECT_FALSE(shared.standbyActive);
+}
+
+TEST_F(StandbyScreenTest, TheDisplayCountEndsAtZeroWhateverItWasBefore) {
+    for (const int before : {3, 0, -1, -4}) {
+        pointer.displayCount = before;
+        showAnd([&] {
+            EXPECT_LT(pointer.displayCount, 0) << before;
+            pressKey(&form, Qt::Key_Shift);
+        });
+        EXPECT_EQ(pointer.displayCount, 0) << before;
+    }
+}
+
+TEST_F(StandbyScreenTest, CoversThePrimaryScreenWithTheLinesInTheirColoursAndTheStardate) {
+    showAnd([&] {
+        EXPECT_EQ(form.geometry(), QRect(0, 0, 1280, 1024));
+        EXPECT_EQ(control<QWidget>("Picture4")->geometry(), QRect(0, 0, 1280, 1024));
+        EXPECT_TRUE(form.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        EXPECT_TRUE(form.windowFlags().testFlag(Qt::FramelessWindowHint));
+        // 19200 x 15360 twips: emblem at 6832.5, 1585.71; lines at 6245.71 and 6965.71.
+        EXPECT_EQ(control("Image5")->geometry(), QRect(456, 106, 369, 284));
+        EXPECT_EQ(control("Label13")->geometry(), QRect(0, 416, 1280, 48));
+        EXPECT_EQ(control("Label14")->geometry(), QRect(0, 464, 1280, 48));
+        EXPECT_EQ(control("Label13")->text(), "United Federation of Planets");
+        EXPECT_EQ(control("Label14")->text(), "Stardate 01129.1521");
+        for (const char* name : {"Label13", "Label14"})
+            EXPECT_EQ(control(name)->palette().color(QPalette::WindowText), QColor("#A5A5DE"))
+                << name;
+        EXPECT_TRUE(control<QTimer>("Timer4")->isActive());
+        EXPECT_EQ(control<QTimer>("Timer4")->interval(), 1000);
+        pressKey(&form, Qt::Key_Escape);
+    });
+    EXPECT_FALSE(control<QTimer>("Timer4")->isActive());
+}
+
+TEST_F(StandbyScreenTest, AnyKeyOrClickOnAnyPartClosesIt) {
+    const struct {
+        const char* name;
+        std::function<void()> act;
+    } ways[] = {
+        {"Shift on the window", [this] { pressKey(&form, Qt::Key_Shift); }},
+        {"a letter on Label14", [this] { pressKey(control("Label14"), Qt::Key_A); }},
+        {"a click on Picture4", [this] { click(control<QWidget>("Picture4")); }},
+        {"a click on Image5", [this] { click(control("Image5")); }},
+        {"a click on Label13", [this] { click(control("Label13")); }},
+        {"a click on Label14", [this] { click(control("Label14")); }},
+    };
+    for (const auto& way : ways) {
+        EXPECT_TRUE(showAnd(way.act)) << way.name;
+        EXPECT_FALSE(form.isVisible()) << way.name;
+        EXPECT_EQ(pointer.displayCount, 0) << way.name;
+        EXPECT_FALSE(saver.held) << way.name;
+    }
+}
+
+TEST_F(StandbyScreenTest, TheAlarmUseShowsTheMessageCentredWithoutTheStardateLine) {
+    form.showAlarmMessage(AlarmMessage("07:05:00"));
+    // Touching the screen loads it without showing it.
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_LT(pointer.displayCount, 0);
+    EXPECT_TRUE(saver.held);
+
+    showAnd([&] {
+        QLabel* upper = control("Label13");
+        EXPECT_FALSE(control("Label14")->isVisible());
+        EXPECT_EQ(upper->text(),
+                  "Es ist jetzt 07:05\n\nSie wollten um diese\nZeit geweckt werden.");
+        EXPECT_EQ(upper->y(), 416);         // the top stays where the load put it
+        EXPECT_GT(upper->height(), 3 * 48); // grown to four lines
+        EXPECT_EQ(upper->geometry().center().x(), QRect(0, 0, 1280, 1024).center().x());
+        EXPECT_TRUE(control<QTimer>("Timer4")->isActive()); // the hidden line still refreshes
+        click(upper);
+    });
+    EXPECT_EQ(pointer.displayCount, 0);
+
+    // The next showing starts from the design again.
+    showAnd([&] {
+        EXPECT_TRUE(control("Label14")->isVisible());
+        EXPECT_EQ(control("Label13")->text(), "United Federation of Planets");
+        EXPECT_EQ(control("Label13")->geometry(), QRect(0, 416, 1280, 48));
+        pressKey(&form, Qt::Key_Space);
+    });
+}
+
+TEST_F(StandbyScreenTest, AnAlarmOnTheStandbyScreenThatIsUpChangesOnlyItsLines) {
+    shared.standbyActive = true;
+    showAnd([&] {
+        form.showAlarmMessage(AlarmMessage("07:05:00"));
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_FALSE(control("Label14")->isVisible());
+        EXPECT_TRUE(control("Label13")->text().startsWith("Es ist jetzt 07:05\n"));
+        EXPECT_EQ(pointer.displayCount, -1); // no second load
+        EXPECT_EQ(saver.calls.size(), 1u);
+        pressKey(&form, Qt::Key_Shift);
+    });
+    EXPECT_EQ(pointer.displayCount, 0);
+    EXPECT_FALSE(shared.standbyActive);
+}
+
+TEST_F(StandbyScreenTest, ASecondShowWhileUpDoesNothing) {
+    showAnd([&] {
+        EXPECT_FALSE(form.showModal());
+        EXPECT_EQ(pointer.displayCount, -1);
+        EXPECT_EQ(saver.calls.size(), 1u);
+        EXPECT_TRUE(form.isVisible());
+        pressKey(&form, Qt::Key_Shift);
+    });
+    EXPECT_EQ(pointer.displayCount, 0);
+}
+
+TEST_F(StandbyScreenTest, OtherTimersKeepFiringWhileTheScreenIsUp) {
+    int ticks = 0;
+    QTimer other;
+    other.setInterval(5);
+    QObject::connect(&other, &QTimer::timeout, [&] {
+        if (++ticks == 3)
+            pressKey(&form, Qt::Key_Shift);
+    });
+    EXPECT_TRUE(showAnd([&] { other.start(); }));
+    EXPECT_GE(ticks, 3);
+}
+
+} // namespace
+} // namespace vekta
