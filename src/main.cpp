@@ -12,6 +12,7 @@
 #include "platform/system_local_clock.h"
 #include "platform/x11_pointer.h"
 #include "platform/x11_screen_saver.h"
+#include "platform/x11_window_position.h"
 #include "state/shared_state.h"
 #include "tray/tray_menu.h"
 
@@ -45,11 +46,12 @@ int main(int argc, char** argv) {
     vekta::QtSoundPlayer sound;
     vekta::QtTrayIcon tray;
     vekta::QtZOrder zOrder;
+    vekta::X11WindowPosition windowPosition;
     vekta::X11Pointer pointer;
     vekta::X11ScreenSaver screenSaver;
-    const vekta::Services services{settings, clock,   screens,     sound,
-                                   tray,     zOrder,  pointer,     screenSaver,
-                                   vekta::programFolder()};
+    const vekta::Services services{
+        settings, clock,          screens, sound,       tray,
+        zOrder,   windowPosition, pointer, screenSaver, vekta::programFolder()};
     vekta::SharedState shared;
 
     vekta::TrayMenu trayMenu;

@@ -6,6 +6,7 @@
 #include "options/options_dialog.h"
 #include "platform/local_clock.h"
 #include "platform/screen_metrics.h"
+#include "platform/window_position.h"
 #include "platform/z_order.h"
 #include "reading/display_text.h"
 #include "resources/picture_store.h"
@@ -126,6 +127,17 @@ double ClockWindow::Left() const {
 double ClockWindow::Top() const {
     return y() * factors().y;
 }
+
+// What Qt last heard of the window's place may be a window manager's passing
+// report (0,0 while it framed the new window) although the window stands
+// where it was put. Before the place is used for a drag, a screen change or
+// the stored position, it is taken from the window system; moving there
+// moves nothing on screen.
+void ClockWindow::syncPosition() {
+    const auto actual = services_.windowPosition.actualPosition(*this);
+    if (actual && *actual != pos())
+        move(*actual);
+}
 void ClockWindow::setLeft(double twips) {
     move(twipsToPixelsX(twips, factors()), y());
 }
@@ -180,6 +192,7 @@ ScreenLayout ClockWindow::screenLayout() const {
 }
 
 void ClockWindow::keepOnScreen() {
+    syncPosition();
     const TwipsPerPixel f = factors();
     const TwipsPoint p =
         reachablePosition({Left(), Top()}, width() * f.x, height() * f.y, screenLayout());
@@ -304,6 +317,7 @@ void ClockWindow::shutdown() {
     if (shutDown_)
         return;
     shutDown_ = true;
+    syncPosition();
     settings_.write({{Setting::X, numberText(Left())}, {Setting::Y, numberText(Top())}});
     removeTrayIcon();
     QCoreApplication::exit(0);
@@ -353,6 +367,7 @@ QPointF ClockWindow::twipsIn(QWidget* control, QMouseEvent* event) const {
 }
 
 void ClockWindow::dragHandlePressed(QWidget* control, QMouseEvent* event) {
+    syncPosition();
     const QPointF p = twipsIn(control, event);
     drag_.press(buttonBits(event->button()), p.x(), p.y());
 }

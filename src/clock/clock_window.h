@@ -124,6 +124,7 @@ private:
     // Brings the window back onto a screen after the screens changed.
     void keepOnScreen();
     TwipsPerPixel factors() const;
+    void syncPosition();
 
     Services services_;
     SharedState& shared_;

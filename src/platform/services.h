@@ -10,6 +10,7 @@ class ScreenMetrics;
 class SoundPlayer;
 class TrayIcon;
 class ZOrder;
+class WindowPosition;
 class Pointer;
 class ScreenSaver;
 
@@ -22,6 +23,7 @@ struct Services {
     SoundPlayer& sound;
     TrayIcon& tray;
     ZOrder& zOrder;
+    WindowPosition& windowPosition;
     Pointer& pointer;
     ScreenSaver& screenSaver;
     // The folder of the executable, where the sound cues lie.

@@ -7,10 +7,11 @@
 #include "tray/tray_menu.h"
 
 #include <QAction>
-#include <QLabel>
-#include <QTimer>
 #include <QCoreApplication>
+#include <QLabel>
 #include <QMouseEvent>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -133,6 +134,26 @@ TEST_F(ClockWindowTest, StoredPlaceIsRestoredAndShutdownWritesItBack) {
     EXPECT_EQ(settings.changeSizes, std::vector<std::size_t>{2}) << "X and Y are one change";
     EXPECT_FALSE(tray.shown);
     EXPECT_EQ(tray.removals, 1);
+}
+
+// A window manager may leave Qt believing the window stands at 0,0 while it
+// stands where it was put: the stored place and a drag follow the window
+// system, not that report.
+TEST_F(ClockWindowTest, StoredPlaceAndDragFollowWhereTheWindowReallyStands) {
+    settings.set("Position/X", "4500");
+    settings.set("Position/Y", "3000");
+    ClockWindow& w = load();
+    w.move(0, 0); // the stale report
+    fakes.windowPosition.position = QPoint(300, 200);
+
+    QTest::mousePress(w.panel, Qt::LeftButton, {}, QPoint(60, 10));
+    EXPECT_EQ(w.pos(), QPoint(300, 200)) << "a drag must start from the real place";
+    QTest::mouseRelease(w.panel, Qt::LeftButton, {}, QPoint(60, 10));
+
+    w.move(0, 0);
+    w.shutdown();
+    EXPECT_EQ(settings.values.at("Position/X"), "4500");
+    EXPECT_EQ(settings.values.at("Position/Y"), "3000");
 }
 
 TEST_F(ClockWindowTest, PlaceOffEveryScreenFallsBackToTheReachableBackup) {

@@ -6,6 +6,7 @@
 #include "fakes/fake_screen_saver.h"
 #include "fakes/fake_sound_player.h"
 #include "fakes/fake_tray_icon.h"
+#include "fakes/fake_window_position.h"
 #include "fakes/fake_z_order.h"
 #include "fakes/memory_settings_backend.h"
 #include "platform/services.h"
@@ -21,6 +22,7 @@ struct FakeServices {
     FakeSoundPlayer sound;
     FakeTrayIcon tray;
     FakeZOrder zOrder;
+    FakeWindowPosition windowPosition;
     FakePointer pointer;
     FakeScreenSaver screenSaver;
 
@@ -30,7 +32,8 @@ struct FakeServices {
     }
 
     Services services() {
-        return {settings, clock, screens, sound, tray, zOrder, pointer, screenSaver, "/opt/clock"};
+        return {settings, clock,          screens, sound,       tray,
+                zOrder,   windowPosition, pointer, screenSaver, "/opt/clock"};
     }
 };
 

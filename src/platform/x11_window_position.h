@@ -1,0 +1,14 @@
+#pragma once
+
+#include "platform/window_position.h"
+
+namespace vekta {
+
+// Asks the X server where the window's top-left corner lies on the root
+// window (XTranslateCoordinates), one round trip per call.
+class X11WindowPosition : public WindowPosition {
+  public:
+    std::optional<QPoint> actualPosition(const QWidget& window) const override;
+};
+
+} // namespace vekta
