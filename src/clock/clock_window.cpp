@@ -130,9 +130,8 @@ double ClockWindow::Top() const {
 
 // What Qt last heard of the window's place may be a window manager's passing
 // report (0,0 while it framed the new window) although the window stands
-// where it was put. Before the place is used for a drag, a screen change or
-// the stored position, it is taken from the window system; moving there
-// moves nothing on screen.
+// where it was put. Before the place is used for a drag or stored, it is
+// taken from the window system; moving there moves nothing on screen.
 void ClockWindow::syncPosition() {
     const auto actual = services_.windowPosition.actualPosition(*this);
     if (actual && *actual != pos())
@@ -191,8 +190,10 @@ ScreenLayout ClockWindow::screenLayout() const {
     return layout;
 }
 
+// Judged from where the program last put the window, not from the window
+// system: a window manager that shrinks its screen pushes a window beyond the
+// new edge back to a sliver at that edge, which would count as on screen.
 void ClockWindow::keepOnScreen() {
-    syncPosition();
     const TwipsPerPixel f = factors();
     const TwipsPoint p =
         reachablePosition({Left(), Top()}, width() * f.x, height() * f.y, screenLayout());
