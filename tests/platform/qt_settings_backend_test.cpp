@@ -6,6 +6,13 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <ostream>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 namespace vekta {
 namespace {
 
@@ -107,6 +114,100 @@ TEST_F(QtSettingsBackendTest, AFailedWriteDoesNotFailTheNextOnceTheFileCanBeWrit
     QSettings onDisk(file(), QSettings::IniFormat);
     EXPECT_EQ(onDisk.value("Optionen/Alarm").toString(), QStringLiteral("1"));
     EXPECT_EQ(onDisk.value("Optionen/SSaver").toString(), QStringLiteral("1"));
+}
+
+// ---- Things that must not be opened, in the place of the file or its lock ----
+
+// Makes something at `path` that is no regular file.
+struct NotAFile {
+    const char* name;
+    std::function<bool(const QByteArray& path)> make;
+};
+
+void PrintTo(const NotAFile& c, std::ostream* os) {
+    *os << c.name;
+}
+
+bool makeSocket(const QByteArray& path) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (fd < 0 || std::size_t(path.size()) >= sizeof address.sun_path)
+        return false;
+    std::copy(path.begin(), path.end(), address.sun_path);
+    const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return bound;
+}
+
+const NotAFile kNotAFile[] = {
+    {"Fifo", [](const QByteArray& p) { return ::mkfifo(p.constData(), 0600) == 0; }},
+    {"Socket", makeSocket},
+    {"LinkLoop", [](const QByteArray& p) { return ::symlink(p.constData(), p.constData()) == 0; }},
+    {"DanglingLink",
+     [](const QByteArray& p) {
+         return ::symlink((p + ".nowhere").constData(), p.constData()) == 0;
+     }},
+    // A link to a device rather than a device node, which only root may make.
+    {"LinkToADevice",
+     [](const QByteArray& p) { return ::symlink("/dev/null", p.constData()) == 0; }},
+};
+
+class NotAFileTest : public QtSettingsBackendTest,
+                     public ::testing::WithParamInterface<std::tuple<NotAFile, const char*>> {};
+
+// A FIFO there would hold the store up in open() for good, the lock file
+// too (QLockFile reads a lock file it could not create).
+TEST_P(NotAFileTest, IsMovedAsideUntouchedAndTheStoreWritesAFreshFile) {
+    const auto& [kind, suffix] = GetParam();
+    const QString path = file() + QLatin1String(suffix);
+    const QByteArray native = QFile::encodeName(path);
+    ASSERT_TRUE(kind.make(native));
+    struct stat before {};
+    ASSERT_EQ(::lstat(native.constData(), &before), 0);
+
+    QtSettingsBackend store(0);
+    EXPECT_EQ(store.read("Position", "X"), std::nullopt);
+    const SettingsEntry place[] = {{"Position", "X", "4500"}, {"Position", "Y", "3000"}};
+    EXPECT_TRUE(store.writeAll(place));
+    EXPECT_EQ(store.read("Position", "X"), "4500");
+
+    // Moved, not opened or replaced: the same inode under a new name.
+    const QStringList aside =
+        QDir(dir.path())
+            .entryList(
+                {QStringLiteral("Vekta_Devur.conf%1.unreadable-*").arg(QLatin1String(suffix))},
+                QDir::AllEntries | QDir::System | QDir::Hidden);
+    ASSERT_EQ(aside.size(), 1) << aside.join(' ').toStdString();
+    struct stat after {};
+    ASSERT_EQ(::lstat(QFile::encodeName(dir.filePath(aside.front())).constData(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    QSettings onDisk(file(), QSettings::IniFormat);
+    EXPECT_EQ(onDisk.value("Position/X").toString(), QStringLiteral("4500"));
+    EXPECT_EQ(onDisk.value("Position/Y").toString(), QStringLiteral("3000"));
+}
+
+INSTANTIATE_TEST_SUITE_P(InThePlace, NotAFileTest,
+                         ::testing::Combine(::testing::ValuesIn(kNotAFile),
+                                            ::testing::Values("", ".lock")),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) +
+                                    (std::string(std::get<1>(info.param)).empty() ? "OfTheFile"
+                                                                                  : "OfTheLock");
+                         });
+
+// Something put in the file's place while the program runs is moved aside
+// before the next write, which stores everything the program holds.
+TEST_F(QtSettingsBackendTest, AFifoPutThereWhileRunningIsMovedAsideAndTheValuesStay) {
+    QtSettingsBackend store(0);
+    ASSERT_TRUE(store.write("Function", "Function", "2"));
+    ASSERT_TRUE(QFile::remove(file()));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(file()).constData(), 0600), 0);
+    EXPECT_EQ(store.read("Function", "Function"), "2");
+    EXPECT_TRUE(store.write("Optionen", "OnTop", "1"));
+    QSettings onDisk(file(), QSettings::IniFormat);
+    EXPECT_EQ(onDisk.value("Function/Function").toString(), QStringLiteral("2"));
+    EXPECT_EQ(onDisk.value("Optionen/OnTop").toString(), QStringLiteral("1"));
 }
 
 } // namespace
