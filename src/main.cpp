@@ -35,6 +35,10 @@ int main(int argc, char** argv) {
     // drawings of dialogs long closed. A clock that runs all day keeps 1 MB.
     QPixmapCache::setCacheLimit(1024);
 
+    // Signals are taken from the start: one that comes while the settings
+    // are read waits in the pipe for the event loop, rather than ending the
+    // program unsaved.
+    vekta::ShutdownSignals stopSignals;
     vekta::QtSettingsBackend settings;
     // A second clock on the same settings would fight over them: hand over to
     // the running one instead.
@@ -64,7 +68,6 @@ int main(int argc, char** argv) {
                          clockWindow.activateWindow();
                      });
 
-    vekta::ShutdownSignals stopSignals;
     QObject::connect(&stopSignals, &vekta::ShutdownSignals::shutdownRequested, &clockWindow,
                      &vekta::ClockWindow::shutdown);
     // The end of the desktop session also saves the place.

@@ -1,11 +1,15 @@
 #include "platform/qt_sound_player.h"
 
+#include "platform/regular_file.h"
+
 #include <QApplication>
 #include <QAudioDevice>
 #include <QAudioSink>
 #include <QBuffer>
-#include <QFile>
 #include <QMediaDevices>
+#include <QPointer>
+#include <QSet>
+#include <QThread>
 #include <QTimer>
 #include <QWaveDecoder>
 #include <QtGlobal>
@@ -17,7 +21,7 @@ namespace {
 
 // The sink's buffer. PulseAudio drops roughly the first half of it when a
 // stream starts (the cue files begin with silence to spare the sound), and
-// the user-interface thread, which refills it, may stall for up to about this
+// the player's thread, which refills it, may stall for up to about this
 // long without a gap in the sound. A larger buffer would lose more at the start.
 constexpr int kBufferMs = 150;
 
@@ -27,19 +31,30 @@ constexpr int kBufferMs = 150;
 // PulseAudio server was seen holding more than 1.5 s.
 constexpr int kPlayOutMs = 3000;
 
+// How long the end of the program waits for the player's thread to finish.
+constexpr unsigned long kEndWaitMs = 500;
+
 } // namespace
 
 WaveFile readWaveFile(const QString& path) {
     WaveFile wave;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    FileContents file = readRegularFile(path, WaveFile::kMaxBytes);
+    switch (file.status) {
+    case FileContents::Unopenable:
         return wave;
-    if (file.size() > WaveFile::kMaxBytes) {
+    case FileContents::NotRegular:
+        wave.status = WaveFile::NotAFile;
+        return wave;
+    case FileContents::TooLarge:
         wave.status = WaveFile::TooLarge;
         return wave;
+    case FileContents::Read:
+        break;
     }
     wave.status = WaveFile::NotPlayable;
-    QWaveDecoder decoder(&file);
+    QBuffer buffer(&file.bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QWaveDecoder decoder(&buffer);
     if (!decoder.open(QIODevice::ReadOnly) || !decoder.audioFormat().isValid())
         return wave;
     wave.samples = decoder.readAll();
@@ -50,27 +65,83 @@ WaveFile readWaveFile(const QString& path) {
     return wave;
 }
 
-QtSoundPlayer::QtSoundPlayer(QObject* parent) : QObject(parent) {}
+// The player's half on its own thread: reads the file, opens the sinks.
+class CuePlayback : public QObject {
+  public:
+    void play(const QString& path);
 
-QtSoundPlayer::~QtSoundPlayer() = default;
+  private:
+    bool audioOutputPresent();
+    static void warnOnce(bool& warned, const QString& message);
+
+    QPointer<QAudioSink> current_;
+    bool probed_ = false;
+    bool warnedNoOutput_ = false;
+    bool warnedTooLarge_ = false;
+    QSet<QString> warnedNotAFile_;
+};
+
+QtSoundPlayer::QtSoundPlayer(QObject* parent)
+    : QObject(parent), thread_(new QThread), playback_(new CuePlayback) {
+    thread_->setObjectName(QStringLiteral("sound cues"));
+    playback_->moveToThread(thread_);
+    connect(thread_, &QThread::finished, playback_, &QObject::deleteLater);
+    thread_->start();
+}
+
+QtSoundPlayer::~QtSoundPlayer() {
+    thread_->quit();
+    // A sound server that hangs must not hold up the end of the program:
+    // the thread is left to the process's end then.
+    if (thread_->wait(kEndWaitMs))
+        delete thread_;
+}
 
 void QtSoundPlayer::play(const std::string& path) {
+    QMetaObject::invokeMethod(
+        playback_,
+        [playback = playback_, file = QString::fromStdString(path)] { playback->play(file); },
+        Qt::QueuedConnection);
+}
+
+int QtSoundPlayer::settledSinks() {
+    int sinks = 0;
+    QMetaObject::invokeMethod(
+        playback_,
+        [playback = playback_, &sinks] {
+            sinks = int(playback->findChildren<QAudioSink*>().size());
+        },
+        Qt::BlockingQueuedConnection);
+    return sinks;
+}
+
+void CuePlayback::play(const QString& path) {
     // The file is looked up anew on every call.
-    const WaveFile wave = readWaveFile(QString::fromStdString(path));
+    const WaveFile wave = readWaveFile(path);
     switch (wave.status) {
     case WaveFile::Missing:
         return;
+    case WaveFile::NotAFile:
+        if (!warnedNotAFile_.contains(path)) {
+            warnedNotAFile_.insert(path);
+            std::fprintf(stderr, "vekta-dezez: sound file %s is %s, not played\n", qPrintable(path),
+                         describe(pathKind(path)));
+        }
+        return;
     case WaveFile::TooLarge:
-        warnOnce(warnedTooLarge_, "sound file larger than 16 MB, not played");
+        warnOnce(warnedTooLarge_, QStringLiteral("sound file larger than 16 MB, not played"));
         return;
     case WaveFile::NotPlayable:
-        QApplication::beep();
+        // The alert sound belongs to the window system's connection, which
+        // lives on the user-interface thread.
+        QMetaObject::invokeMethod(
+            qApp, [] { QApplication::beep(); }, Qt::QueuedConnection);
         return;
     case WaveFile::Playable:
         break;
     }
     if (!audioOutputPresent()) {
-        warnOnce(warnedNoOutput_, "no audio output, sounds are silent");
+        warnOnce(warnedNoOutput_, QStringLiteral("no audio output, sounds are silent"));
         return;
     }
 
@@ -98,7 +169,7 @@ void QtSoundPlayer::play(const std::string& path) {
     current_ = sink;
 }
 
-bool QtSoundPlayer::audioOutputPresent() {
+bool CuePlayback::audioOutputPresent() {
     if (!probed_) {
         // The first look at the audio devices connects to the sound server.
         // Without one, Qt says so on stderr in its own words; those are held
@@ -113,11 +184,11 @@ bool QtSoundPlayer::audioOutputPresent() {
     return !QMediaDevices::audioOutputs().isEmpty();
 }
 
-void QtSoundPlayer::warnOnce(bool& warned, const char* message) {
+void CuePlayback::warnOnce(bool& warned, const QString& message) {
     if (warned)
         return;
     warned = true;
-    std::fprintf(stderr, "vekta-dezez: %s\n", message);
+    std::fprintf(stderr, "vekta-dezez: %s\n", qPrintable(message));
 }
 
 } // namespace vekta

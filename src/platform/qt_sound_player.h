@@ -5,10 +5,10 @@
 #include <QAudioFormat>
 #include <QByteArray>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 
 class QAudioSink;
+class QThread;
 
 namespace vekta {
 
@@ -19,6 +19,7 @@ struct WaveFile {
 
     enum Status {
         Missing,     // cannot be opened for reading: absent, a folder, no access
+        NotAFile,    // a FIFO, device, socket or broken link: never opened
         TooLarge,    // larger than kMaxBytes
         NotPlayable, // no PCM wave sound, or one without samples
         Playable,
@@ -31,26 +32,30 @@ struct WaveFile {
 
 WaveFile readWaveFile(const QString& path);
 
+class CuePlayback;
+
 // Plays wave files through Qt Multimedia: the file's samples are handed to a
-// fresh QAudioSink per play, which streams them to the default audio output
-// while the caller goes on. A new play stops the previous sink at once, so
-// the latest sound wins. A file that is there but holds no playable sound
-// gives the system's alert sound; without an audio output all is silent.
+// fresh QAudioSink per play, which streams them to the default audio output.
+// Reading the file and talking to the audio server happen on a thread of the
+// player's own, so that a slow disk or sound server never holds up the
+// caller. A new play stops the previous sink at once, so the latest sound
+// wins. A file that is there but holds no playable sound gives the system's
+// alert sound; without an audio output all is silent.
 class QtSoundPlayer : public QObject, public SoundPlayer {
 public:
     explicit QtSoundPlayer(QObject* parent = nullptr);
     ~QtSoundPlayer() override;
 
+    // Returns at once; the file is read and played on the player's thread.
     void play(const std::string& path) override;
 
-private:
-    bool audioOutputPresent();
-    void warnOnce(bool& warned, const char* message);
+    // For tests: waits until every play asked for so far has been handled,
+    // and tells how many sinks are open then.
+    int settledSinks();
 
-    QPointer<QAudioSink> current_;
-    bool probed_ = false;
-    bool warnedNoOutput_ = false;
-    bool warnedTooLarge_ = false;
+  private:
+    QThread* thread_;
+    CuePlayback* playback_; // lives on thread_
 };
 
 } // namespace vekta

@@ -6,7 +6,6 @@
 
 #include "fakes/test_case_name.h"
 
-#include <QAudioSink>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -17,6 +16,7 @@
 
 #include <functional>
 #include <ostream>
+#include <sys/stat.h>
 
 namespace vekta {
 namespace {
@@ -78,6 +78,16 @@ INSTANTIATE_TEST_SUITE_P(
         WaveCase{"a missing file is not there", [](const QString&) {}, WaveFile::Missing, 0},
         WaveCase{"a folder named like the file cannot be opened",
                  [](const QString& p) { QDir().mkpath(p); }, WaveFile::Missing, 0},
+        // A FIFO would hold the reader up in open() until someone writes.
+        WaveCase{"a FIFO is never opened",
+                 [](const QString& p) { ::mkfifo(QFile::encodeName(p).constData(), 0600); },
+                 WaveFile::NotAFile, 0},
+        WaveCase{"a link to a device is never opened",
+                 [](const QString& p) { QFile::link(QStringLiteral("/dev/zero"), p); },
+                 WaveFile::NotAFile, 0},
+        WaveCase{"a link to nothing is no file",
+                 [](const QString& p) { QFile::link(p + QStringLiteral(".gone"), p); },
+                 WaveFile::NotAFile, 0},
         WaveCase{"an empty file holds no sound", [](const QString& p) { writeFile(p, {}); },
                  WaveFile::NotPlayable, 0},
         WaveCase{"text is no wave", [](const QString& p) { writeFile(p, QByteArray(5000, 'x')); },
@@ -125,11 +135,13 @@ TEST(QtSoundPlayer, FilesWithoutSoundStartNoPlayback) {
     writeFile(dir.filePath("empty.wav"), {});
     writeFile(dir.filePath("text.wav"), "not a sound");
     QDir().mkpath(dir.filePath("folder.wav"));
+
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath("fifo.wav")).constData(), 0600), 0);
     QtSoundPlayer player;
 
-    for (const char* name : {"missing.wav", "empty.wav", "text.wav", "folder.wav"}) {
+    for (const char* name : {"missing.wav", "empty.wav", "text.wav", "folder.wav", "fifo.wav"}) {
         player.play(dir.filePath(name).toStdString());
-        EXPECT_TRUE(player.findChildren<QAudioSink*>().isEmpty()) << name;
+        EXPECT_EQ(player.settledSinks(), 0) << name;
     }
 }
 
