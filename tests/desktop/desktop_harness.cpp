@@ -532,6 +532,17 @@ int ClockProcess::exitCode() const {
     return m_process.exitCode();
 }
 
+ProgramCopy::ProgramCopy() {
+    const QFileInfo binary(QStringLiteral(VEKTA_BINARY));
+    ok_ = QFile::copy(binary.filePath(), program());
+    for (const char* cue : {"1.wav", "2.wav", "13.wav"})
+        ok_ = ok_ && QFile::copy(binary.dir().filePath(QLatin1String(cue)), file(cue));
+}
+
+QString ProgramCopy::program() const {
+    return dir_.filePath(QFileInfo(QStringLiteral(VEKTA_BINARY)).fileName());
+}
+
 QString programWmClass() {
     return QFileInfo(QStringLiteral(VEKTA_BINARY)).fileName();
 }

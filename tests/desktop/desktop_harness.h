@@ -230,6 +230,22 @@ class ClockProcess {
     qint64 m_pid = 0;
 };
 
+// The program with its cues in a folder of its own, for tests that change
+// the cues: they are looked up beside the resolved executable, so a copy
+// finds the copied ones.
+class ProgramCopy {
+  public:
+    ProgramCopy();
+    bool ok() const { return ok_; }
+    QString program() const;
+    QString file(const char* name) const { return dir_.filePath(QLatin1String(name)); }
+    QString folder() const { return dir_.path(); }
+
+  private:
+    QTemporaryDir dir_;
+    bool ok_ = false;
+};
+
 // The program's WM_CLASS: Qt takes it from the binary's name.
 QString programWmClass();
 

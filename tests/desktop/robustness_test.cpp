@@ -603,28 +603,6 @@ INSTANTIATE_TEST_SUITE_P(Faults, RobustSettingsFile, ::testing::ValuesIn(kFileFa
 // Broken sound files.
 // ============================================================================
 
-// The program with its cues in a folder of its own: the cues are looked up
-// beside the resolved executable, so a copy finds the copied ones.
-class ProgramCopy {
-  public:
-    ProgramCopy() {
-        const QFileInfo binary(QStringLiteral(VEKTA_BINARY));
-        ok_ = QFile::copy(binary.filePath(), program());
-        for (const char* cue : {"1.wav", "2.wav", "13.wav"})
-            ok_ = ok_ && QFile::copy(binary.dir().filePath(QLatin1String(cue)), file(cue));
-    }
-    bool ok() const { return ok_; }
-    QString program() const {
-        return dir_.filePath(QFileInfo(QStringLiteral(VEKTA_BINARY)).fileName());
-    }
-    QString file(const char* name) const { return dir_.filePath(QLatin1String(name)); }
-    QString folder() const { return dir_.path(); }
-
-  private:
-    QTemporaryDir dir_;
-    bool ok_ = false;
-};
-
 struct CueFault {
     const char* name;
     std::function<void(const QString& cue, const QByteArray& sound)> make;
