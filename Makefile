@@ -4,7 +4,7 @@ BUILD ?= build
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 PREFIX ?= /usr/local
 
-.PHONY: all deps configure build run test bench bench-long clean install package install-autostart uninstall-autostart sanitize fuzz
+.PHONY: all deps configure build run test bench bench-long kill-test clean install package install-autostart uninstall-autostart sanitize fuzz
 
 all: build
 
@@ -50,6 +50,13 @@ bench: build
 LONG_RUN_SECONDS ?= 600
 bench-long: build
 	@LONG_RUN_SECONDS=$(LONG_RUN_SECONDS) bench/long_run.sh $(BUILD)
+
+# `make kill-test [KILL_TRIES=1000]`: kill -9 against the running program at
+# random moments while it writes its settings; after every kill the file must
+# hold each set of values whole, old or new. Takes about half an hour.
+KILL_TRIES ?= 1000
+kill-test: build
+	@tests/desktop/with-desktop.sh -- $(BUILD)/tests/desktop/kill_test $(KILL_TRIES)
 
 # `make install PREFIX=... [DESTDIR=...]`: the program and its cues in
 # PREFIX/lib/vekta-dezez, a link in PREFIX/bin, desktop entry, icons, metainfo.
