@@ -114,7 +114,9 @@ QtSettingsBackend::Way QtSettingsBackend::clearTheWay(const char* goingOnWith) c
                              "vekta-dezez: %s %s is %s and cannot be moved aside; settings are "
                              "not saved\n",
                              what, qPrintable(path), describe(kind));
-            toldBlocked_ = true;
+            // That line says the settings are not saved: the failed writes
+            // need no line of their own.
+            toldBlocked_ = toldWriteFailure_ = true;
             return Way::Blocked;
         }
         if (!lock)
@@ -138,6 +140,8 @@ bool QtSettingsBackend::openWhenClear(const char* goingOnWith) const {
     for (const auto& [key, value] : held_)
         settings_->setValue(key, value);
     held_.clear();
+    // Keys read as absent meanwhile may be in the file now.
+    cache_.clear();
     return true;
 }
 

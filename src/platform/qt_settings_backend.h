@@ -89,7 +89,7 @@ private:
     mutable std::unordered_map<std::string, std::optional<std::string>> cache_;
     mutable FileStamp stamp_;
     mutable QByteArray nativePath_;
-    bool toldWriteFailure_ = false;
+    mutable bool toldWriteFailure_ = false;
     mutable bool toldBlocked_ = false;
 };
 

@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -208,6 +210,39 @@ TEST_F(QtSettingsBackendTest, AFifoPutThereWhileRunningIsMovedAsideAndTheValuesS
     QSettings onDisk(file(), QSettings::IniFormat);
     EXPECT_EQ(onDisk.value("Function/Function").toString(), QStringLiteral("2"));
     EXPECT_EQ(onDisk.value("Optionen/OnTop").toString(), QStringLiteral("1"));
+}
+
+// Where the FIFO cannot be moved (a file system mounted read-only), nothing
+// opens it: the values stay in memory and writes fail until the way is
+// clear, and then the next write stores all of them.
+TEST_F(QtSettingsBackendTest, AFifoThatCannotBeMovedHoldsTheValuesInMemoryUntilItIsGone) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "mounting a file system needs root";
+    const auto mount = [](const QStringList& arguments) {
+        return QProcess::execute(QStringLiteral("mount"), arguments) == 0;
+    };
+    const QString folder = dir.filePath(QStringLiteral("mounted"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    if (!mount({"-t", "tmpfs", "-o", "size=64k", "tmpfs", folder}))
+        GTEST_SKIP() << "cannot mount a tmpfs here";
+    const auto unmount = qScopeGuard([&] { QProcess::execute("umount", {"-l", folder}); });
+    const QString fifo = folder + QStringLiteral("/Vekta_Devur.conf");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    ASSERT_TRUE(mount({"-o", "remount,ro", folder}));
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder);
+
+    QtSettingsBackend store(0);
+    EXPECT_FALSE(store.write("Function", "Function", "3"));
+    EXPECT_FALSE(store.write("Optionen", "OnTop", "1"));
+    EXPECT_EQ(store.read("Function", "Function"), "3");
+
+    ASSERT_TRUE(mount({"-o", "remount,rw", folder}));
+    ASSERT_TRUE(QFile::remove(fifo));
+    EXPECT_TRUE(store.write("Position", "X", "4500"));
+    QSettings onDisk(fifo, QSettings::IniFormat);
+    EXPECT_EQ(onDisk.value("Function/Function").toString(), QStringLiteral("3"));
+    EXPECT_EQ(onDisk.value("Optionen/OnTop").toString(), QStringLiteral("1"));
+    EXPECT_EQ(onDisk.value("Position/X").toString(), QStringLiteral("4500"));
 }
 
 } // namespace
