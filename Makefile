@@ -53,7 +53,7 @@ bench-long: build
 
 # `make kill-test [KILL_TRIES=1000]`: kill -9 against the running program at
 # random moments while it writes its settings; after every kill the file must
-# hold each set of values whole, old or new. Takes about half an hour.
+# hold each set of values whole, old or new. Takes about 25 minutes.
 KILL_TRIES ?= 1000
 kill-test: build
 	@tests/desktop/with-desktop.sh -- $(BUILD)/tests/desktop/kill_test $(KILL_TRIES)

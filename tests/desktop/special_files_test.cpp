@@ -70,6 +70,13 @@ const std::vector<Special> kSpecials{
      [](const QByteArray& p) {
          return ::mknod(p.constData(), S_IFBLK | 0600, makedev(7, 0)) == 0;
      }},
+    // A program run as root that wrote through such a link replaced the
+    // device node with its settings file.
+    {"LinkToADevice", "a character device", true,
+     [](const QByteArray& p) {
+         return ::mknod((p + ".device").constData(), S_IFCHR | 0600, makedev(1, 5)) == 0 &&
+                ::symlink((p + ".device").constData(), p.constData()) == 0;
+     }},
     {"LinkLoop", "a loop of symbolic links", false,
      [](const QByteArray& p) { return ::symlink(p.constData(), p.constData()) == 0; }},
     {"DanglingLink", "a symbolic link to nothing", false,
@@ -162,6 +169,10 @@ TEST_P(SpecialSettingsFile, IsMovedAsideAndThePlaceGoesToAFreshFile) {
     EXPECT_TRUE(lines.front().contains(root.filePath(aside.front())))
         << "stderr does not say where";
     EXPECT_TRUE(QFileInfo(path).isFile()) << "no fresh settings file";
+    struct stat device {};
+    if (::lstat(QFile::encodeName(path + QStringLiteral(".device")).constData(), &device) == 0) {
+        EXPECT_TRUE(S_ISCHR(device.st_mode)) << "the device the link led to was replaced";
+    }
     EXPECT_EQ(settingIn(path, "Position", "X"), QStringLiteral("0"));
     EXPECT_EQ(settingIn(path, "Position", "Y"), QStringLiteral("0"));
 }
