@@ -100,8 +100,14 @@ ClockWindow::ClockWindow(const Services& services, SharedState& shared, TrayMenu
     // Entering counts as a move: a pointer that jumps back onto the very
     // pixel it left sends no move event of its own.
     connect(modeButton, &PictureBox::mouseEntered, this, [this] { buttonMoved(nullptr); });
-    // Move events over the button come also without a held button.
-    modeButton->setMouseTracking(true);
+    // Moves reach every part of the window also without a held button: a
+    // move off the button onto the digits, the panel or the margin puts the
+    // button back to rest at once, not only once the pointer leaves the window.
+    for (QWidget* part : {static_cast<QWidget*>(this), static_cast<QWidget*>(panel),
+                          static_cast<QWidget*>(modeButton)})
+        part->setMouseTracking(true);
+    for (PictureBox* slot : glyphSlots)
+        slot->setMouseTracking(true);
 
     resize(twipsToPixelsX(4680, f), twipsToPixelsY(3135, f));
 

@@ -255,26 +255,49 @@ TEST_F(DesktopTest, QuitStoresThePlaceEndsTheProgramAndLeavesNoTrayIcon) {
         << emptyPanelWidth << " px before the clock started";
 }
 
-// The button lights up under the pointer and turns blue again soon after the
-// pointer has left the window straight from the button, with no move over
-// another part of the window in between (the pointer jumps).
-TEST_F(DesktopTest, ButtonTurnsBlueAgainSoonAfterThePointerLeaves) {
-    ASSERT_TRUE(pointerTo(QPoint(640, 700))) << "could not move the pointer out of the way";
-    auto& clock = startClock(launch(placedAt(1500, 750, 1)));
-    const auto window = clock.waitForWindow();
-    ASSERT_TRUE(window) << "no window titled Form2 appeared";
-    const QPoint origin = windowGeometry(*window).topLeft();
-    const QRect button = kButton.translated(origin);
-    const auto shows = [&](std::initializer_list<QRgb> colours) {
+// The round button's look, watched in screenshots of the clock at 100, 50 px.
+class ModeButton : public DesktopTest {
+  protected:
+    // Starts the clock with the pointer out of the way; false when the
+    // button is not blue at start.
+    bool startWithTheButtonBlue() {
+        if (!pointerTo(QPoint(640, 700))) {
+            ADD_FAILURE() << "could not move the pointer out of the way";
+            return false;
+        }
+        auto& clock = startClock(launch(placedAt(1500, 750, 1)));
+        const auto window = clock.waitForWindow();
+        if (!window) {
+            ADD_FAILURE() << "no window titled Form2 appeared";
+            return false;
+        }
+        origin = windowGeometry(*window).topLeft();
+        return shows(kButtonBlue)(grabWhenPainted(kButton.translated(origin)));
+    }
+
+    // Whether a screenshot shows the button filled with the colours.
+    std::function<bool(const QImage&)> shows(std::initializer_list<QRgb> colours) const {
+        const QRect button = kButton.translated(origin);
         return [=](const QImage& shot) {
             return countPixels(shot, button, colours) == kButtonColourPixels;
         };
-    };
-    ASSERT_TRUE(shows(kButtonBlue)(grabWhenPainted(button))) << "the button is not blue at start";
+    }
+
+    bool turnsTo(std::initializer_list<QRgb> colours, Millis deadline) {
+        return shows(colours)(grabWhen(shows(colours), deadline));
+    }
+
+    QPoint origin;
+};
+
+// The button lights up under the pointer and turns blue again soon after the
+// pointer has left the window straight from the button, with no move over
+// another part of the window in between (the pointer jumps).
+TEST_F(ModeButton, TurnsBlueAgainSoonAfterThePointerLeaves) {
+    ASSERT_TRUE(startWithTheButtonBlue()) << "the button is not blue at start";
 
     ASSERT_TRUE(pointerTo(origin + kOnButton));
-    EXPECT_TRUE(shows(kButtonLightBlue)(grabWhen(shows(kButtonLightBlue), 3s)))
-        << "the button did not light up under the pointer";
+    EXPECT_TRUE(turnsTo(kButtonLightBlue, 3s)) << "the button did not light up under the pointer";
 
     ASSERT_TRUE(pointerTo(origin + QPoint(18, 300)));
     QElapsedTimer left;
@@ -282,8 +305,28 @@ TEST_F(DesktopTest, ButtonTurnsBlueAgainSoonAfterThePointerLeaves) {
     // The timer resets the button within 50 ms; a screenshot alone takes
     // about 100 ms, more on a loaded machine. The bound tells a reset by the
     // timer from none at all.
-    EXPECT_TRUE(shows(kButtonBlue)(grabWhen(shows(kButtonBlue), 2s)))
+    EXPECT_TRUE(turnsTo(kButtonBlue, 2s))
         << "the button is still not blue " << left.elapsed() << " ms after the pointer left";
+}
+
+// Moving on from the lit button over another part of the window, with no
+// mouse button held, turns the button blue at the first move there, while
+// the pointer is still inside the window (the hover timer would never reset
+// it then).
+TEST_F(ModeButton, TurnsBlueAtTheFirstMoveOverTheRestOfTheWindow) {
+    ASSERT_TRUE(startWithTheButtonBlue()) << "the button is not blue at start";
+
+    const std::pair<const char*, QPoint> places[] = {
+        {"a glyph", kOnFirstGlyph}, {"the panel", kOnPanel}, {"the margin", kOnBackground}};
+    for (const auto& [name, place] : places) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(pointerTo(origin + kOnButton));
+        ASSERT_TRUE(turnsTo(kButtonLightBlue, 3s))
+            << "the button did not light up under the pointer";
+        ASSERT_TRUE(pointerTo(origin + place));
+        EXPECT_TRUE(turnsTo(kButtonBlue, 1500ms))
+            << "the button stays lit after the pointer moved on over " << name;
+    }
 }
 
 // ---------------------------------------------------------------------------
