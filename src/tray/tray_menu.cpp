@@ -2,6 +2,7 @@
 
 #include "clock/clock_window.h"
 #include "resources/picture_store.h"
+#include "tray/check_mark_style.h"
 
 #include <QMenu>
 
@@ -44,6 +45,12 @@ TrayMenu::TrayMenu(QWidget* parent) : QWidget(parent) {
     optionsItem = command(menu, "mnuOptions", QStringLiteral("Optionen"));
     exitSeparator = separator(menu, "Trenn1");
     exitItem = command(menu, "mnuEnde", QStringLiteral("Beenden"));
+
+    // Off items show no empty box beside them, only on items a check mark.
+    auto* checkMarks = new CheckMarkStyle;
+    checkMarks->setParent(this);
+    menu->setStyle(checkMarks);
+    readingMenu->setStyle(checkMarks);
 }
 
 void TrayMenu::markReading(int mode) {
