@@ -185,6 +185,10 @@ void OptionsDialog::createControls(const TwipsPerPixel& factor) {
     idleMinutes_->setFocusPolicy(Qt::StrongFocus);
     keepStandardColours(idleMinutes_);
 
+    // Sunken boxes with a check mark, like the frames and the text boxes.
+    for (QCheckBox* box : {alarmCheck_, standbyCheck_})
+        box->setStyle(classicStyle(this));
+
     okButton_ = button(this, QStringLiteral("&OK"), 720, 1335, factor);
     okButton_->setDefault(true);
     cancelButton_ = button(this, QStringLiteral("&Abbrechen"), 2520, 1455, factor);

@@ -1,4 +1,5 @@
 #include "options/options_dialog.h"
+#include "options/wrapping_check_box.h"
 
 #include "fakes/fake_screen_metrics.h"
 #include "fakes/memory_settings_backend.h"
@@ -8,6 +9,7 @@
 #include <QClipboard>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -102,6 +104,54 @@ TEST_F(OptionsDialogTest, GeometryFollowsTheTwipsPerPixel) {
     dialog = new OptionsDialog(store, screens, TwipsPerPixel{7.5, 7.5}); // 192 dpi
     EXPECT_EQ(dialog->size(), QSize(624, 428));
     EXPECT_EQ(control<QWidget>("Command2")->geometry(), QRect(336, 352, 194, 50));
+}
+
+// The box of a check box as drawn: the part of its picture left of the
+// caption that is not the dialog's black.
+struct CheckBoxPicture {
+    QImage image;
+    QRect box;
+};
+
+QRgb rgbAt(const QImage& image, int x, int y) {
+    return image.pixel(x, y) & RGB_MASK;
+}
+
+CheckBoxPicture drawnBox(QCheckBox* check, int captionLeft) {
+    CheckBoxPicture drawn{check->grab().toImage(), QRect()};
+    for (int y = 0; y < drawn.image.height(); ++y)
+        for (int x = 0; x < captionLeft; ++x)
+            if (rgbAt(drawn.image, x, y) != 0)
+                drawn.box |= QRect(x, y, 1, 1);
+    return drawn;
+}
+
+// Both check boxes have the classic sunken look of the frames and text
+// boxes: a box in the dark shade above and the light shade below, with a
+// check mark in the text colour when on and none when off.
+TEST_F(OptionsDialogTest, CheckBoxesAreSunkenBoxesWithACheckMarkWhenOn) {
+    open();
+    for (const char* name : {"Check1", "Check2"}) {
+        SCOPED_TRACE(name);
+        auto* check = control<WrappingCheckBox>(name);
+        const auto shade = [&](QPalette::ColorRole role) {
+            return check->palette().color(role).rgb() & RGB_MASK;
+        };
+        for (bool on : {false, true}) {
+            SCOPED_TRACE(on ? "on" : "off");
+            check->setChecked(on);
+            const CheckBoxPicture drawn = drawnBox(check, check->captionRect().left());
+            ASSERT_GE(drawn.box.width(), 8) << "no box drawn";
+            const int middle = drawn.box.center().x();
+            EXPECT_EQ(rgbAt(drawn.image, middle, drawn.box.top()), shade(QPalette::Dark));
+            EXPECT_EQ(rgbAt(drawn.image, middle, drawn.box.bottom()), shade(QPalette::Light));
+            int markPixels = 0;
+            for (int y = drawn.box.top() + 2; y < drawn.box.bottom() - 1; ++y)
+                for (int x = drawn.box.left() + 2; x < drawn.box.right() - 1; ++x)
+                    markPixels += rgbAt(drawn.image, x, y) == shade(QPalette::Text);
+            EXPECT_EQ(markPixels > 0, on) << markPixels << " pixels of a check mark";
+        }
+    }
 }
 
 TEST_F(OptionsDialogTest, WithNothingStoredTheAlarmAndScrollBarAreOffAtTheirDefaults) {
