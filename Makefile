@@ -1,4 +1,5 @@
-# Entry points: `make run` starts the clock, `make test` builds and runs every test.
+# Entry points: `make run` builds the program alone and starts it, `make test`
+# builds everything and runs every test, `make bench` runs the benchmarks.
 # Each target first installs whatever Debian packages are missing.
 BUILD ?= build
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -17,7 +18,9 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD)
 
-run: build
+# Only the program and what it needs (its sound cues): no tests, no benchmarks.
+run: configure
+	@cmake --build $(BUILD) --target vekta-dezez
 	@scripts/run-clock.sh $(BUILD)/vekta-dezez
 
 test: build

@@ -8,7 +8,8 @@
 # With no desktop at all (a console or an SSH login) it brings up a private
 # X session with a window manager, a tray and a sound server, runs the clock
 # there, writes a screenshot of that screen to screen.png next to BINARY once
-# the clock's window is up, and runs until Ctrl-C; then it ends everything it
+# the clock's window is up, with a crop around the clock enlarged 4x beside it
+# (screen-clock.png), and runs until Ctrl-C; then it ends everything it
 # started.
 set -euo pipefail
 
@@ -94,6 +95,18 @@ if desktop_session_wait_for "the clock's window" 20 "$clock" find_clock_window; 
     if desktop_session_wait_for "the clock's first frame" 5 "$clock" screen_shows_clock &&
         cp "$shot" "$screenshot"; then
         echo "run-clock: screenshot in $screenshot"
+        # The clock is small on the whole screen: a crop around it with a
+        # margin, each pixel enlarged to 4 x 4 (no smoothing), clipped to the
+        # screen.
+        closeup=${screenshot%.png}-clock.png
+        margin=16
+        cx=$((x - margin < 0 ? 0 : x - margin))
+        cy=$((y - margin < 0 ? 0 : y - margin))
+        cw=$((x + w + margin - cx))
+        ch=$((y + h + margin - cy))
+        if convert "$screenshot" -crop "${cw}x${ch}+${cx}+${cy}" +repage -scale 400% "$closeup"; then
+            echo "run-clock: the clock enlarged 4x in $closeup"
+        fi
     fi
 fi
 
