@@ -11,6 +11,8 @@
 #include <QPainter>
 #include <QPushButton>
 
+#include <cmath>
+
 namespace vekta {
 namespace {
 
@@ -29,26 +31,16 @@ QString disclaimerText() {
 
 // The horizontal rule between description and disclaimer: two lines at the
 // same height, in twips. The grey one is drawn over the wider white one, which
-// shows as a white edge along it.
+// shows as a white edge above it and at its left end.
 struct RuleLine {
     double x1, x2, y;
     QColor colour;
-    int width;
+    int width; // pixels, centred on y as a pen of that width would be
 };
 const RuleLine kRule[] = {
     {105, 4440, 3000, QColor(0xFF, 0xFF, 0xFF), 2}, // Line1(0)
     {120, 4470, 3000, QColor(0x80, 0x80, 0x80), 1}, // Line1(1)
 };
-
-QLabel* pictureBox(QWidget* parent, const QPixmap& picture, double left,
-                   const TwipsPerPixel& factor) {
-    auto* box = new QLabel(parent);
-    placeTwips(box, left, 120, 450, 450, factor);
-    box->setPixmap(picture);
-    if (!picture.isNull())
-        box->resize(picture.size());
-    return box;
-}
 
 QLabel* tealLabel(QWidget* parent, const QString& caption, double left, double top, double width,
                   double height, const TwipsPerPixel& factor) {
@@ -89,7 +81,7 @@ AboutBox::AboutBox(const ScreenMetrics& screens, const TwipsPerPixel& factor, co
 
 void AboutBox::createControls() {
     const PictureStore& images = PictureStore::instance();
-    titleButton_ = pictureBox(this, images.modeButton(0), 120, factor_);
+    titleButton_ = titleBarPicture(this, images.modeButton(0), 120, factor_);
 
     titleCaption_ = new QLabel(QStringLiteral("Info"), this);
     placeTwips(titleCaption_, 645, 120, 3375, 450, factor_);
@@ -98,7 +90,7 @@ void AboutBox::createControls() {
     titleCaption_->setAutoFillBackground(true);
     setColours(titleCaption_, kBlack, QApplication::palette().color(QPalette::Button));
 
-    titleEndCap_ = pictureBox(this, images.rightEndCap(), 4080, factor_);
+    titleEndCap_ = titleBarPicture(this, images.rightEndCap(), 4080, factor_);
 
     title_ = tealLabel(this, QStringLiteral("VEKTA-Dezez"), 720, 840, 3885, 360, factor_);
     title_->setFont(designFont(QStringLiteral("Federation"), 12, true));
@@ -144,12 +136,20 @@ void AboutBox::fillControls() {
 void AboutBox::paintEvent(QPaintEvent* event) {
     QWidget::paintEvent(event);
     QPainter painter(this);
+    // The lines are filled in whole device pixels, every edge rounded the same
+    // way: on a scaled screen the rule is the one of 100 % grown evenly, white
+    // above grey at every scale, where pens would be centred on fractions of a
+    // pixel and cover rows differently.
+    const qreal scale = devicePixelRatioF();
+    painter.scale(1 / scale, 1 / scale);
+    const auto device = [scale](int pixels) { return int(std::floor(pixels * scale + 0.5)); };
     for (const RuleLine& line : kRule) {
-        QPen pen(line.colour, line.width);
-        pen.setCapStyle(Qt::FlatCap);
-        painter.setPen(pen);
-        const int y = twipsToPixelsY(line.y, factor_);
-        painter.drawLine(twipsToPixelsX(line.x1, factor_), y, twipsToPixelsX(line.x2, factor_), y);
+        const int top = twipsToPixelsY(line.y, factor_) - line.width / 2;
+        const int left = device(twipsToPixelsX(line.x1, factor_));
+        const int right = device(twipsToPixelsX(line.x2, factor_));
+        painter.fillRect(
+            QRect(left, device(top), right - left, device(top + line.width) - device(top)),
+            line.colour);
     }
 }
 

@@ -32,9 +32,9 @@ class AboutBox : public QWidget {
     void fillControls();
 
     TwipsPerPixel factor_;
-    QLabel* titleButton_ = nullptr;
+    QWidget* titleButton_ = nullptr;
     QLabel* titleCaption_ = nullptr;
-    QLabel* titleEndCap_ = nullptr;
+    QWidget* titleEndCap_ = nullptr;
     QLabel* title_ = nullptr;
     QLabel* version_ = nullptr;
     QLabel* description_ = nullptr;

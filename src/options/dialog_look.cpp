@@ -1,5 +1,6 @@
 #include "options/dialog_look.h"
 
+#include "clock/picture_box.h"
 #include "options/dialog_placement.h"
 
 #include <QApplication>
@@ -21,6 +22,15 @@ void placeTwips(QWidget* w, double left, double top, double width, double height
                 const TwipsPerPixel& factor) {
     w->setGeometry(twipsToPixelsX(left, factor), twipsToPixelsY(top, factor),
                    twipsToPixelsX(width, factor), twipsToPixelsY(height, factor));
+}
+
+QWidget* titleBarPicture(QWidget* parent, const QPixmap& picture, double left,
+                         const TwipsPerPixel& factor) {
+    auto* box = new PictureBox(parent);
+    placeTwips(box, left, 120, 450, 450, factor);
+    if (!picture.isNull())
+        box->setPicture(&picture);
+    return box;
 }
 
 QFont designFont(const QString& family, double points, bool bold) {

@@ -7,6 +7,7 @@
 #include <QFont>
 #include <QString>
 
+class QPixmap;
 class QStyle;
 class QWidget;
 
@@ -23,6 +24,12 @@ inline const QColor kDisabledText{0x80, 0x80, 0x80};
 // Places a control at a design rectangle given in twips.
 void placeTwips(QWidget* w, double left, double top, double width, double height,
                 const TwipsPerPixel& factor);
+
+// A title-bar picture (an end cap) at a design place in twips, taking the
+// picture's size. Drawn like the clock's glyphs: without smoothing, so on a
+// scaled screen each pixel grows into a crisp block.
+QWidget* titleBarPicture(QWidget* parent, const QPixmap& picture, double left,
+                         const TwipsPerPixel& factor);
 
 // The font asked for by name; where the family is not installed the platform's
 // font substitution picks another. 8.25 pt is the design's default dialog font.

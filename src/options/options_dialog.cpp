@@ -54,17 +54,6 @@ CheckState stateOf(const QCheckBox* box) {
     return CheckState::Checked;
 }
 
-// A picture box that takes the size of its picture.
-QLabel* pictureBox(QWidget* parent, const QPixmap& picture, double left, double top,
-                   const TwipsPerPixel& factor) {
-    auto* box = new QLabel(parent);
-    placeTwips(box, left, top, 450, 450, factor);
-    box->setPixmap(picture);
-    if (!picture.isNull())
-        box->resize(picture.size());
-    return box;
-}
-
 QLabel* autoSizeLabel(QWidget* parent, const QString& caption, double left, double top,
                       const TwipsPerPixel& factor) {
     auto* label = new QLabel(caption, parent);
@@ -149,7 +138,7 @@ OptionsDialog::OptionsDialog(SettingsStore& settings, const ScreenMetrics& scree
 
 void OptionsDialog::createControls(const TwipsPerPixel& factor) {
     const PictureStore& images = PictureStore::instance();
-    titleButton_ = pictureBox(this, images.modeButton(0), 120, 120, factor);
+    titleButton_ = titleBarPicture(this, images.modeButton(0), 120, factor);
 
     titleCaption_ = new QLabel(QStringLiteral("Optionen"), this);
     placeTwips(titleCaption_, 650, 120, 3375, 450, factor);
@@ -158,7 +147,7 @@ void OptionsDialog::createControls(const TwipsPerPixel& factor) {
     titleCaption_->setAutoFillBackground(true);
     setColours(titleCaption_, kBlack, QColor(0xC0, 0xC0, 0xC0));
 
-    titleEndCap_ = pictureBox(this, images.rightEndCap(), 4080, 120, factor);
+    titleEndCap_ = titleBarPicture(this, images.rightEndCap(), 4080, factor);
 
     alarmFrame_ = frame(this, QStringLiteral("Alarm"), 720, 1335, factor);
     alarmCheck_ = new WrappingCheckBox(QStringLiteral("Alar&m aktivieren"), alarmFrame_);

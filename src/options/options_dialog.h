@@ -63,9 +63,9 @@ class OptionsDialog : public QWidget {
 
     SettingsStore& settings_;
 
-    QLabel* titleButton_ = nullptr;
+    QWidget* titleButton_ = nullptr;
     QLabel* titleCaption_ = nullptr;
-    QLabel* titleEndCap_ = nullptr;
+    QWidget* titleEndCap_ = nullptr;
     QGroupBox* alarmFrame_ = nullptr;
     QCheckBox* alarmCheck_ = nullptr;
     QLabel* alarmTimeLabel_ = nullptr;

@@ -241,12 +241,16 @@ CommandResult dragPointer(QPoint from, QPoint to, int steps) {
     return xdotool(arguments);
 }
 
+QImage picture(const QString& name) {
+    return QImage(QStringLiteral(VEKTA_PICTURES_DIR "/%1.xpm").arg(name))
+        .convertToFormat(QImage::Format_RGB32);
+}
+
 QImage glyphPicture(char c) {
     const QString name = c == '.'   ? QStringLiteral("dot")
                          : c == ':' ? QStringLiteral("colon")
                                     : QString(QLatin1Char(c));
-    return QImage(QStringLiteral(VEKTA_PICTURES_DIR "/glyph_%1.xpm").arg(name))
-        .convertToFormat(QImage::Format_RGB32);
+    return picture(QStringLiteral("glyph_") + name);
 }
 
 QImage screenshot() {

@@ -109,8 +109,11 @@ std::vector<Window> popupWindows(qint64 pid);
 // equal moves and releases the button there, as one xdotool command.
 CommandResult dragPointer(QPoint from, QPoint to, int steps = 6);
 
-// The glyph picture the program carries for a digit, "." or ":", read from
-// the source tree, so that checks follow the pictures as they are drawn.
+// A picture the program carries, by its file name without the ending
+// ("end_cap_right"), read from the source tree, so that checks follow the
+// pictures as they are drawn.
+QImage picture(const QString& name);
+// The glyph picture for a digit, "." or ":".
 QImage glyphPicture(char c);
 
 // The whole screen. A null image when the grab failed.

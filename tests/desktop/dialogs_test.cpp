@@ -10,6 +10,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryFile>
+
+#include <cmath>
+#include <set>
 
 namespace vekta::desktop {
 namespace {
@@ -244,6 +249,150 @@ TEST_F(Dialogs, UnwritableStoreBringsTheSaveFailureMessage) {
     EXPECT_EQ(findWindows(clock().pid(), kOptionsTitle).size(), 1u)
         << "the dialog closed as if the options were saved";
 }
+
+// ---- On a scaled screen ---------------------------------------------------
+
+// Qt programs started while this lives scale their windows by dpi / 96 (the
+// X resource Xft.dpi); the resources of the X server are put back afterwards.
+class ScreenScale {
+  public:
+    explicit ScreenScale(int dpi) {
+        const auto query = runCommand(QStringLiteral("xrdb"), {QStringLiteral("-query")});
+        saved_ = query.out;
+        ok_ = query.ok() &&
+              runShell(QStringLiteral("echo 'Xft.dpi: %1' | xrdb -nocpp -merge").arg(dpi)).ok();
+    }
+    ~ScreenScale() {
+        if (saved_.isEmpty()) {
+            runCommand(QStringLiteral("xrdb"), {QStringLiteral("-remove")});
+            return;
+        }
+        QTemporaryFile file;
+        if (file.open() && file.write(saved_) == saved_.size() && file.flush())
+            runCommand(QStringLiteral("xrdb"),
+                       {QStringLiteral("-nocpp"), QStringLiteral("-load"), file.fileName()});
+    }
+    ScreenScale(const ScreenScale&) = delete;
+    ScreenScale& operator=(const ScreenScale&) = delete;
+    bool ok() const { return ok_; }
+
+  private:
+    QByteArray saved_;
+    bool ok_ = false;
+};
+
+std::set<QRgb> coloursOf(const QImage& image) {
+    std::set<QRgb> colours;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            colours.insert(image.pixel(x, y) & RGB_MASK);
+    return colours;
+}
+
+struct ScaleCase {
+    const char* name;
+    int dpi;
+    double scale;
+};
+
+void PrintTo(const ScaleCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ScaledDialogs : public Dialogs, public ::testing::WithParamInterface<ScaleCase> {
+  protected:
+    // Window pixels of the 100 % layout on the scaled screen.
+    int scaled(int pixels) const { return int(std::floor(pixels * GetParam().scale + 0.5)); }
+
+    // A screenshot once the dialog at `geometry` shows its blue title bar.
+    QImage grabWhenShown(const QRect& geometry) {
+        const QRect title =
+            QRect(geometry.left() + scaled(kTitle.left()), geometry.top() + scaled(kTitle.top()),
+                  scaled(kTitle.width()), scaled(kTitle.height()));
+        const auto shown = [&](const QImage& shot) {
+            return countPixels(shot, title, {kTitleBlue}) > title.width() * title.height() / 2;
+        };
+        const QImage shot = grabWhen(shown, 5s);
+        EXPECT_TRUE(shown(shot)) << "the dialog shows no blue title bar";
+        return shot;
+    }
+
+    // Both end caps of the title bar show their pictures grown without
+    // smoothing: no colour the picture lacks, and at a whole factor each
+    // pixel a block of that many pixels.
+    void expectCrispEndCaps(const QImage& shot, const QRect& geometry) {
+        const std::pair<int, const char*> caps[] = {{8, "button_normal"}, {272, "end_cap_right"}};
+        for (const auto& [left, name] : caps) {
+            SCOPED_TRACE(name);
+            const QImage original = picture(QLatin1String(name));
+            ASSERT_FALSE(original.isNull());
+            const QImage drawn = shot.copy(geometry.left() + scaled(left),
+                                           geometry.top() + scaled(8), scaled(30), scaled(30));
+            const std::set<QRgb> allowed = coloursOf(original);
+            std::set<QRgb> foreign;
+            for (QRgb c : coloursOf(drawn))
+                if (!allowed.count(c))
+                    foreign.insert(c);
+            EXPECT_TRUE(foreign.empty())
+                << foreign.size() << " colours the picture does not have, "
+                << coloursOf(drawn).size() << " in all against " << allowed.size();
+            if (GetParam().scale == std::floor(GetParam().scale)) {
+                const int size = scaled(30);
+                EXPECT_TRUE(samePixels(drawn, original.scaled(size, size, Qt::IgnoreAspectRatio,
+                                                              Qt::FastTransformation)))
+                    << "the end cap is not its picture grown in whole blocks";
+            }
+        }
+    }
+};
+
+// Under Xft.dpi the dialogs are drawn at 2x and 1.5x. The end caps of both
+// and the about box's rule must look like the pictures grown, not smoothed,
+// and the rule white above grey as at 100 %.
+TEST_P(ScaledDialogs, EndCapsStayCrispAndTheRuleWhiteAboveGrey) {
+    ScreenScale scale(GetParam().dpi);
+    ASSERT_TRUE(scale.ok()) << "xrdb failed";
+    ASSERT_TRUE(startClock().waitForWindow()) << "no window titled Form2 appeared";
+
+    const auto options = openOptions();
+    ASSERT_TRUE(options);
+    QRect geometry = windowGeometry(*options);
+    EXPECT_EQ(geometry.size(), QSize(scaled(312), scaled(214)));
+    QImage shot = grabWhenShown(geometry);
+    keepScreenshot(shot, QStringLiteral("options-%1").arg(GetParam().name), geometry);
+    expectCrispEndCaps(shot, geometry);
+    ASSERT_TRUE(typeKeys({"Escape"}));
+    ASSERT_TRUE(isGone(clock(), kOptionsTitle)) << "Esc did not close the dialog";
+
+    const auto about = openFromTray(menu::kAbout, kAboutTitle);
+    ASSERT_TRUE(about);
+    geometry = windowGeometry(*about);
+    EXPECT_EQ(geometry.size(), QSize(scaled(312), scaled(290)));
+    shot = grabWhenShown(geometry);
+    keepScreenshot(shot, QStringLiteral("about-%1").arg(GetParam().name), geometry);
+    expectCrispEndCaps(shot, geometry);
+
+    // The rule 200 px from the top at 100 %: from the top, white rows, then
+    // grey ones, and nothing else; at 2x two of each.
+    QString rows;
+    const int x = geometry.left() + scaled(150);
+    for (int y = geometry.top() + scaled(190); y < geometry.top() + scaled(210); ++y) {
+        const QRgb c = shot.pixel(x, y) & RGB_MASK;
+        if (c != 0)
+            rows += c == 0xFFFFFF   ? QLatin1Char('W')
+                    : c == 0x808080 ? QLatin1Char('G')
+                                    : QLatin1Char('?');
+    }
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^W+G+$")).match(rows).hasMatch())
+        << "rows of the rule from the top: " << rows.toStdString();
+    if (GetParam().scale == 2)
+        EXPECT_EQ(rows, QStringLiteral("WWGG"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, ScaledDialogs,
+                         ::testing::Values(ScaleCase{"Double", 192, 2.0},
+                                           ScaleCase{"OneAndAHalf", 144, 1.5}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace vekta::desktop
