@@ -155,6 +155,7 @@ void StandbyScreen::unload() {
     loaded_ = false;
     stardateTimer_->stop();
     releaseKeyboard();
+    uncoverOtherScreens();
     hide();
 
     showPointer();
@@ -187,6 +188,7 @@ bool StandbyScreen::showModal() {
         return false;
     load();
     show();
+    coverOtherScreens();
     activateWindow();
     grabKeyboard();
 
@@ -201,6 +203,34 @@ void StandbyScreen::closeScreen() {
     unload();
     if (loop_)
         loop_->quit();
+    // Not from the destructor, whose owner may be half destroyed already.
+    emit closed();
+}
+
+void StandbyScreen::coverOtherScreens() {
+    const PixelRect primary = screens_.primaryScreen();
+    for (const PixelRect& screen : screens_.screens()) {
+        if (screen == primary)
+            continue;
+        // A window of this one, so the screen's modality leaves its clicks through.
+        auto* cover =
+            new QWidget(this, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+        cover->setWindowTitle(windowTitle());
+        setColours(cover, Qt::black);
+        cover->setCursor(Qt::BlankCursor);
+        cover->setGeometry(screen.x, screen.y, screen.width, screen.height);
+        cover->installEventFilter(this);
+        cover->show();
+        otherScreens_.push_back(cover);
+    }
+}
+
+void StandbyScreen::uncoverOtherScreens() {
+    for (QWidget* cover : otherScreens_) {
+        cover->hide();
+        cover->deleteLater();
+    }
+    otherScreens_.clear();
 }
 
 void StandbyScreen::hidePointer() {

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include <string_view>
+#include <vector>
 
 class QEventLoop;
 class QLabel;
@@ -17,7 +18,8 @@ class ScreenSaver;
 struct SharedState;
 
 // The standby screen: black over the whole primary screen, with the emblem,
-// "United Federation of Planets" and a stardate line refreshed every second.
+// "United Federation of Planets" and a stardate line refreshed every second;
+// every other screen gets a plain black window of its own while it is shown.
 // It also serves as the alarm screen, with the wake-up message in place of
 // the two lines. While it is loaded the pointer is hidden and the screen
 // saver held off; any key or click closes it.
@@ -47,6 +49,10 @@ class StandbyScreen : public QWidget {
     void hidePointer();
     void showPointer();
 
+  signals:
+    // The screen has closed and given the pointer and the screen saver back.
+    void closed();
+
   protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -59,6 +65,10 @@ class StandbyScreen : public QWidget {
     void refreshStardate();
     void applyDesign();
     void closeScreen();
+    // Plain black windows over every screen but the primary one, closed with
+    // the standby screen by the same keys and clicks.
+    void coverOtherScreens();
+    void uncoverOtherScreens();
     QRect toPixels(float left, float top, float width, float height) const;
 
     const LocalClock& clock_;
@@ -72,6 +82,8 @@ class StandbyScreen : public QWidget {
     QLabel* upperLine_;
     QLabel* stardateLine_;
     QTimer* stardateTimer_;
+
+    std::vector<QWidget*> otherScreens_;
 
     bool loaded_ = false;
     QEventLoop* loop_ = nullptr;

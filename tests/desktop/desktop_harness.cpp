@@ -200,6 +200,24 @@ QString windowProperty(WindowId window, const QString& property) {
     return QString::fromLocal8Bit(runCommand(QStringLiteral("xprop"), arguments).out);
 }
 
+QList<WindowId> stackingOrder() {
+    const QString text = QString::fromLatin1(
+        runCommand(QStringLiteral("xprop"),
+                   {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")})
+            .out);
+    QList<WindowId> order;
+    const QRegularExpression id(QStringLiteral("0x[0-9a-f]+"));
+    for (auto matches = id.globalMatch(text); matches.hasNext();)
+        order << matches.next().captured(0).toULongLong(nullptr, 16);
+    return order;
+}
+
+bool stackedAbove(WindowId upper, WindowId lower) {
+    const auto order = stackingOrder();
+    return upper != 0 && lower != 0 && order.indexOf(upper) > order.indexOf(lower) &&
+           order.indexOf(lower) >= 0;
+}
+
 WindowId focusedWindow() {
     const auto focus = xdotool({QStringLiteral("getwindowfocus")});
     return focus.ok() ? focus.out.trimmed().toULongLong() : 0;
@@ -315,6 +333,18 @@ QString keepScreenshot(const QImage& shot, const QString& name, const QRect& are
         QFileInfo(QStringLiteral("%1/%2.png").arg(folder, name)).absoluteFilePath();
     const QImage part = area.isNull() ? shot : shot.copy(area);
     return part.save(file) ? file : QString();
+}
+
+bool doubleClickTrayIcon(Millis deadline) {
+    const auto icon = findTrayIcon(programWmClass(), deadline);
+    if (!icon)
+        return false;
+    const QPoint centre = icon->geometry.center();
+    return xdotool({QStringLiteral("mousemove"), QString::number(centre.x()),
+                    QString::number(centre.y()), QStringLiteral("click"),
+                    QStringLiteral("--repeat"), QStringLiteral("2"), QStringLiteral("--delay"),
+                    QStringLiteral("80"), QStringLiteral("1")})
+        .ok();
 }
 
 QRect trayPanelGeometry() {

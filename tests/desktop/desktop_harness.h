@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QList>
 #include <QProcess>
 #include <QRect>
 #include <QString>
@@ -99,6 +100,11 @@ QRect windowGeometry(WindowId window);
 QString windowProperty(WindowId window, const QString& property = {});
 // The window that has the keyboard focus; 0 when none or unknown.
 WindowId focusedWindow();
+// The windows the window manager manages, bottom to top as it stacks them
+// (_NET_CLIENT_LIST_STACKING).
+QList<WindowId> stackingOrder();
+// Whether `upper` is stacked above `lower`.
+bool stackedAbove(WindowId upper, WindowId lower);
 
 // The pop-up menus of process `pid` that are open now: viewable
 // override-redirect windows taller than 30 px (the tray icon, which is
@@ -140,6 +146,9 @@ QString keepScreenshot(const QImage& shot, const QString& name, const QRect& are
 // WM_CLASS inside trayer's panel, polled until the deadline. Only the panel's
 // subtree is searched, because the clock window has the same WM_CLASS.
 std::optional<Window> findTrayIcon(const QString& wmClass, Millis deadline);
+// Double-clicks the program's tray icon with the left button, once it is
+// embedded (which asks for the standby screen). False when there is no icon.
+bool doubleClickTrayIcon(Millis deadline = 10s);
 // trayer's panel on the screen; empty when there is none. Its width follows
 // the icons it holds.
 QRect trayPanelGeometry();

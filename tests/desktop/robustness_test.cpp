@@ -869,19 +869,6 @@ INSTANTIATE_TEST_SUITE_P(Scenes, RobustSignals, ::testing::ValuesIn(kSignalCases
 // A second start.
 // ============================================================================
 
-// The windows the window manager manages, bottom to top as it stacks them.
-QList<WindowId> stackingOrder() {
-    const QString text = QString::fromLatin1(
-        runCommand(QStringLiteral("xprop"),
-                   {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")})
-            .out);
-    QList<WindowId> order;
-    const QRegularExpression id(QStringLiteral("0x[0-9a-f]+"));
-    for (auto matches = id.globalMatch(text); matches.hasNext();)
-        order << matches.next().captured(0).toULongLong(nullptr, 16);
-    return order;
-}
-
 // The ids of all windows of the X server titled "Form2": the clocks.
 std::vector<WindowId> allClockWindows() {
     const auto found = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
@@ -900,13 +887,6 @@ WindowId xlogoWindow() {
     const auto found = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
                                 QStringLiteral("--class"), QStringLiteral("xlogo")});
     return found.out.split('\n').front().trimmed().toULongLong();
-}
-
-// Whether `upper` is stacked above `lower`.
-bool stackedAbove(WindowId upper, WindowId lower) {
-    const auto order = stackingOrder();
-    return upper != 0 && lower != 0 && order.indexOf(upper) > order.indexOf(lower) &&
-           order.indexOf(lower) >= 0;
 }
 
 class RobustSecondStart : public RobustTest {};

@@ -17,6 +17,7 @@
 
 #include <sys/prctl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <cstring>
@@ -695,6 +696,82 @@ TEST_F(IdleStandby, ComesAfter500StillTicksCountedFromTheLastMove) {
     // The count is past the limit now: without a move it does not come back.
     EXPECT_TRUE(staysFalse([&] { return standbyWindow(clock.pid()).has_value(); }, 2s))
         << "standby came back without the pointer moving";
+}
+
+// ---- Two monitors (in a session of its own: the screen is split) ------------
+
+// The X screen split into two monitors side by side, the left one primary,
+// while this lives.
+class SplitScreen {
+  public:
+    SplitScreen() {
+        ok_ = runCommand(QStringLiteral("xrandr"),
+                         {"--setmonitor", "*left", "640/169x1024/271+0+0", "screen"})
+                  .ok() &&
+              runCommand(QStringLiteral("xrandr"),
+                         {"--setmonitor", "right", "640/169x1024/271+640+0", "none"})
+                  .ok();
+    }
+    ~SplitScreen() {
+        runCommand(QStringLiteral("xrandr"), {"--delmonitor", "right"});
+        runCommand(QStringLiteral("xrandr"), {"--delmonitor", "left"});
+    }
+    SplitScreen(const SplitScreen&) = delete;
+    SplitScreen& operator=(const SplitScreen&) = delete;
+    bool ok() const { return ok_; }
+
+  private:
+    bool ok_ = false;
+};
+
+class TwoMonitors : public DesktopTest {};
+
+// The standby screen covers the primary monitor as on one; the other
+// monitor turns plain black with no pointer over it, and a click there
+// closes both.
+TEST_F(TwoMonitors, StandbyBlacksOutTheOtherMonitorAndClosesWithAClickThere) {
+    SplitScreen split;
+    ASSERT_TRUE(split.ok()) << "xrandr --setmonitor failed";
+    auto& clock = startClock();
+    ASSERT_TRUE(clock.waitForWindow()) << "the clock window did not appear";
+    ASSERT_TRUE(doubleClickTrayIcon()) << "no tray icon in trayer's panel";
+
+    const QRect left(0, 0, 640, 1024);
+    const QRect right(640, 0, 640, 1024);
+    std::vector<QRect> places;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            places.clear();
+            for (WindowId w : findWindows(clock.pid(), QStringLiteral("^Form5$")))
+                places.push_back(windowGeometry(w));
+            std::sort(places.begin(), places.end(),
+                      [](const QRect& a, const QRect& b) { return a.x() < b.x(); });
+            return places == std::vector<QRect>{left, right};
+        },
+        5s))
+        << places.size() << " windows titled Form5, the first at "
+        << ::testing::PrintToString(places.empty() ? QRect() : places.front());
+
+    // Black on the right; on the left the emblem (it has white stars) and
+    // the lines, black below them.
+    const auto blackedOut = [&](const QImage& shot) {
+        return countPixels(shot, right, {0x000000}) == right.width() * right.height() &&
+               areaLacks(shot, QRect(0, 512, 640, 512), kRootWhite);
+    };
+    const QImage shot = grabWhen(blackedOut, 5s);
+    keepForViewing(shot, QStringLiteral("standby-two-monitors"));
+    EXPECT_TRUE(blackedOut(shot)) << "the monitors are not both covered in black";
+    EXPECT_GT(countPixels(shot, left, {kLineColour}), 0) << "no lines on the primary monitor";
+
+    ASSERT_TRUE(xdotool({"mousemove", "960", "500"}).ok());
+    EXPECT_TRUE(waitUntil([] { return opaqueCursorPixels() == 0; }, 3s))
+        << "the pointer shows over the other monitor: " << opaqueCursorPixels() << " opaque pixels";
+    ASSERT_TRUE(xdotool({"click", "1"}).ok());
+    EXPECT_TRUE(
+        waitUntil([&] { return findWindows(clock.pid(), QStringLiteral("^Form5$")).empty(); }, 3s))
+        << "a click on the other monitor did not close the standby screen";
+    EXPECT_TRUE(waitUntil([] { return opaqueCursorPixels() > 0; }, 3s))
+        << "the pointer stayed hidden after the screen closed";
 }
 
 } // namespace

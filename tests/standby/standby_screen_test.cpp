@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace vekta {
@@ -131,6 +132,51 @@ TEST_F(StandbyScreenTest, AnyKeyOrClickOnAnyPartClosesIt) {
         EXPECT_FALSE(form.isVisible()) << way.name;
         EXPECT_EQ(pointer.displayCount, 0) << way.name;
         EXPECT_FALSE(saver.held) << way.name;
+    }
+}
+
+// The shown windows titled like the screen other than the screen itself.
+std::vector<QWidget*> shownCovers(const QWidget& form) {
+    std::vector<QWidget*> covers;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != &form && w->isVisible() && w->windowTitle() == form.windowTitle())
+            covers.push_back(w);
+    return covers;
+}
+
+// Every screen but the primary one gets a plain black window while the
+// screen is up, with no pointer over it; a key or a click on any of them
+// closes the screen, and they go with it.
+TEST_F(StandbyScreenTest, EveryOtherScreenIsCoveredInBlackUntilTheScreenCloses) {
+    screens.all = {{0, 0, 1280, 1024}, {1280, 0, 1024, 768}, {-800, 0, 800, 600}};
+    const struct {
+        const char* name;
+        std::function<void(QWidget*)> act;
+    } ways[] = {
+        {"a click", [](QWidget* cover) { click(cover); }},
+        {"a key", [](QWidget* cover) { pressKey(cover, Qt::Key_A); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        EXPECT_TRUE(showAnd([&] {
+            const std::vector<QWidget*> covers = shownCovers(form);
+            std::vector<QRect> places;
+            for (QWidget* cover : covers) {
+                places.push_back(cover->geometry());
+                EXPECT_EQ(cover->palette().color(QPalette::Window), QColor(Qt::black));
+                EXPECT_TRUE(cover->autoFillBackground());
+                EXPECT_EQ(cover->cursor().shape(), Qt::BlankCursor);
+                EXPECT_TRUE(cover->children().isEmpty()) << "a cover shows more than black";
+            }
+            std::sort(places.begin(), places.end(),
+                      [](const QRect& a, const QRect& b) { return a.x() < b.x(); });
+            EXPECT_EQ(places,
+                      (std::vector<QRect>{QRect(-800, 0, 800, 600), QRect(1280, 0, 1024, 768)}));
+            if (!covers.empty())
+                way.act(covers.back());
+        }));
+        EXPECT_FALSE(form.isVisible());
+        EXPECT_TRUE(shownCovers(form).empty()) << "a cover stayed after the screen closed";
     }
 }
 
