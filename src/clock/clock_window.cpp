@@ -274,13 +274,35 @@ void ClockWindow::toggleOnTop() {
     const bool on = !trayMenu_.onTopItem->isChecked();
     trayMenu_.onTopItem->setChecked(on);
     services_.zOrder.setTopmost(*this, on);
+    keepDialogsAbove();
     settings_.write(Setting::OnTop, on ? "1" : "0");
 }
 
+// A dialog the user opened is never hidden by the clock: it shares the
+// clock's on-top state and is raised again whenever the clock may have come
+// above it (it was pressed, or the standby screen, a window of the clock,
+// closed).
+void ClockWindow::keepDialogsAbove(QWidget* front) {
+    const bool onTop = trayMenu_.onTopItem->isChecked();
+    QWidget* const dialogs[] = {options_, about_};
+    for (QWidget* dialog : dialogs) {
+        if (dialog && dialog != front) {
+            services_.zOrder.setTopmost(*dialog, onTop);
+            dialog->raise();
+        }
+    }
+    if (front) {
+        services_.zOrder.setTopmost(*front, onTop);
+        front->raise();
+    }
+}
+
 StandbyScreen& ClockWindow::standbyScreen() {
-    if (!standby_)
+    if (!standby_) {
         standby_ = new StandbyScreen(services_.clock, services_.pointer, services_.screenSaver,
                                      services_.screens, shared_, this);
+        connect(standby_, &StandbyScreen::closed, this, [this] { keepDialogsAbove(); });
+    }
     return *standby_;
 }
 
@@ -306,10 +328,12 @@ void ClockWindow::showOptions() {
     showOnce<OptionsDialog>(options_, [this] {
         return new OptionsDialog(settings_, services_.screens, factors(), this);
     });
+    keepDialogsAbove(options_);
 }
 
 void ClockWindow::showAbout() {
     showOnce<AboutBox>(about_, [this] { return new AboutBox(services_.screens, factors(), this); });
+    keepDialogsAbove(about_);
 }
 
 void ClockWindow::quit() {
@@ -374,6 +398,7 @@ QPointF ClockWindow::twipsIn(QWidget* control, QMouseEvent* event) const {
 }
 
 void ClockWindow::dragHandlePressed(QWidget* control, QMouseEvent* event) {
+    keepDialogsAbove();
     syncPosition();
     const QPointF p = twipsIn(control, event);
     drag_.press(buttonBits(event->button()), p.x(), p.y());
@@ -423,6 +448,7 @@ void ClockWindow::showButtonLook() {
 }
 
 void ClockWindow::buttonPressed(QMouseEvent*) {
+    keepDialogsAbove();
     hover_.buttonPressed();
     showButtonLook();
 }

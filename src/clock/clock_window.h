@@ -108,6 +108,9 @@ protected:
 
 private:
     void applyDigitRow();
+    // Puts the open dialogs in the clock's layer (on top or not) and above
+    // the clock, `front` the topmost of them.
+    void keepDialogsAbove(QWidget* front = nullptr);
     void onTrayEvent(TrayEvent event, QPoint globalPos);
     void popUpMenu(QPoint globalPos);
     void dragHandlePressed(QWidget* control, QMouseEvent* event);

@@ -250,6 +250,66 @@ TEST_F(Dialogs, UnwritableStoreBringsTheSaveFailureMessage) {
         << "the dialog closed as if the options were saved";
 }
 
+// ---- Never under the clock ---------------------------------------------------
+
+// Whether `dialog` stays above `clock` in the window manager's stacking for a
+// second.
+bool staysAbove(WindowId dialog, WindowId clock) {
+    return stackedAbove(dialog, clock) &&
+           !waitUntil([&] { return !stackedAbove(dialog, clock); }, 1s);
+}
+
+// With the clock always on top, the dialogs open above it and stay there
+// when the clock is pressed.
+TEST_F(Dialogs, NeverUnderTheClockThatIsAlwaysOnTop) {
+    LaunchOptions options = clockInTheMiddle();
+    (*options.settings)[QStringLiteral("Optionen")][QStringLiteral("OnTop")] = QStringLiteral("1");
+    auto& clockProcess = startClock(options);
+    const auto clockWindow = clockProcess.waitForWindow();
+    ASSERT_TRUE(clockWindow) << "no window titled Form2 appeared";
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return windowProperty(*clockWindow, QStringLiteral("_NET_WM_STATE"))
+                .contains(QStringLiteral("_NET_WM_STATE_ABOVE"));
+        },
+        3s))
+        << "the clock is not on top";
+
+    const auto dialog = openOptions();
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(staysAbove(*dialog, *clockWindow)) << "the options dialog is under the clock";
+    const auto about = openFromTray(menu::kAbout, kAboutTitle);
+    ASSERT_TRUE(about);
+    EXPECT_TRUE(staysAbove(*about, *clockWindow)) << "the about box is under the clock";
+
+    const QPoint onPanel = windowGeometry(*clockWindow).topLeft() + QPoint(50, 18);
+    ASSERT_TRUE(
+        xdotool({QStringLiteral("mousemove"), QString::number(onPanel.x()),
+                 QString::number(onPanel.y()), QStringLiteral("click"), QStringLiteral("1")})
+            .ok());
+    EXPECT_TRUE(staysAbove(*dialog, *clockWindow))
+        << "a click on the clock put it above the dialog";
+    EXPECT_TRUE(staysAbove(*about, *clockWindow))
+        << "a click on the clock put it above the about box";
+}
+
+// The standby screen is a window of the clock: it raises the clock with it.
+// Once it has closed, the open dialog is above the clock again.
+TEST_F(Dialogs, NeverUnderTheClockAfterTheStandbyScreenClosed) {
+    const auto clockWindow = startTheClock();
+    ASSERT_TRUE(clockWindow) << "no window titled Form2 appeared";
+    const auto dialog = openOptions();
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(stackedAbove(*dialog, *clockWindow)) << "the dialog opened under the clock";
+
+    ASSERT_TRUE(doubleClickTrayIcon()) << "no tray icon in trayer's panel";
+    ASSERT_TRUE(findWindow(clock().pid(), QStringLiteral("^Form5$"), 5s)) << "no standby screen";
+    ASSERT_TRUE(xdotool({"key", "shift"}).ok());
+    ASSERT_TRUE(isGone(clock(), QStringLiteral("^Form5$")))
+        << "Shift did not close the standby screen";
+    EXPECT_TRUE(staysAbove(*dialog, *clockWindow)) << "the clock stands above the dialog";
+}
+
 // ---- On a scaled screen ---------------------------------------------------
 
 // Qt programs started while this lives scale their windows by dpi / 96 (the
