@@ -1,4 +1,5 @@
 #include "clock/clock_window.h"
+#include "platform/activity_service.h"
 #include "platform/display_check.h"
 #include "platform/home_folder.h"
 #include "platform/program_folder.h"
@@ -10,6 +11,7 @@
 #include "platform/shutdown_signals.h"
 #include "platform/single_instance.h"
 #include "platform/system_local_clock.h"
+#include "platform/x11_input_activity.h"
 #include "platform/x11_pointer.h"
 #include "platform/x11_screen_saver.h"
 #include "platform/x11_window_position.h"
@@ -53,9 +55,20 @@ int main(int argc, char** argv) {
     vekta::X11WindowPosition windowPosition;
     vekta::X11Pointer pointer;
     vekta::X11ScreenSaver screenSaver;
-    const vekta::Services services{
-        settings, clock,          screens, sound,       tray,
-        zOrder,   windowPosition, pointer, screenSaver, vekta::programFolder()};
+    // Every source of input the desktop offers reports to the idle watcher.
+    vekta::ActivitySources activity;
+    activity.add(std::make_unique<vekta::X11InputActivity>());
+    const vekta::Services services{settings,
+                                   clock,
+                                   screens,
+                                   sound,
+                                   tray,
+                                   zOrder,
+                                   windowPosition,
+                                   pointer,
+                                   screenSaver,
+                                   activity,
+                                   vekta::programFolder()};
     vekta::SharedState shared;
 
     vekta::TrayMenu trayMenu;

@@ -13,6 +13,7 @@ class ZOrder;
 class WindowPosition;
 class Pointer;
 class ScreenSaver;
+class ActivityService;
 
 // The operating-system services the windows use, handed to them by
 // constructor so that tests can put fakes in their place.
@@ -26,6 +27,8 @@ struct Services {
     WindowPosition& windowPosition;
     Pointer& pointer;
     ScreenSaver& screenSaver;
+    // Input anywhere on the desktop, for the idle watcher.
+    ActivityService& activity;
     // The folder of the executable, where the sound cues lie.
     std::string programFolder;
 };

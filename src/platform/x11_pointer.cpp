@@ -1,7 +1,6 @@
 #include "platform/x11_pointer.h"
 
 #include "platform/x11_display.h"
-#include "platform/x11_motion_watch.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -37,7 +36,7 @@ double devicePixelRatio() {
 
 } // namespace
 
-X11Pointer::X11Pointer() : motion_(std::make_unique<X11MotionWatch>()) {}
+X11Pointer::X11Pointer() = default;
 
 X11Pointer::~X11Pointer() {
     removeBarriers();
@@ -48,17 +47,11 @@ X11Pointer::~X11Pointer() {
 std::optional<PixelPoint> X11Pointer::position() const {
     if (!qGuiApp)
         return std::nullopt;
-    const bool moved = motion_->takeMoved();
-    if (motion_->active() && !moved && last_ && lastAge_.isValid() && lastAge_.elapsed() < 1000)
-        return last_;
     const QPoint p = QCursor::pos();
-    last_ = PixelPoint{p.x(), p.y()};
-    lastAge_.start();
-    return last_;
+    return PixelPoint{p.x(), p.y()};
 }
 
 void X11Pointer::setPosition(PixelPoint p) {
-    last_.reset();
     if (qGuiApp)
         QCursor::setPos(p.x, p.y);
 }

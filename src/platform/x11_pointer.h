@@ -2,9 +2,6 @@
 
 #include "platform/pointer.h"
 
-#include <QElapsedTimer>
-
-#include <memory>
 #include <vector>
 
 class QWidget;
@@ -18,8 +15,6 @@ namespace vekta {
 // pointer barriers around the rectangle; they stop the user's mouse but, unlike
 // a pointer grab, leave every other program able to take clicks. They are
 // removed at the next confinement and when the object goes.
-class X11MotionWatch;
-
 class X11Pointer : public Pointer {
 public:
     X11Pointer();
@@ -39,13 +34,6 @@ public:
 
 private:
     void removeBarriers();
-
-    // The last position read, asked for again only when the pointer moved
-    // or the reading is a second old (warps by other programs send no
-    // motion events).
-    std::unique_ptr<X11MotionWatch> motion_;
-    mutable std::optional<PixelPoint> last_;
-    mutable QElapsedTimer lastAge_;
 
     int displayCount_ = 0;
     bool blankCursorSet_ = false;

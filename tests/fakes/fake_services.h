@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fakes/fake_activity_service.h"
 #include "fakes/fake_local_clock.h"
 #include "fakes/fake_pointer.h"
 #include "fakes/fake_screen_metrics.h"
@@ -25,6 +26,7 @@ struct FakeServices {
     FakeWindowPosition windowPosition;
     FakePointer pointer;
     FakeScreenSaver screenSaver;
+    FakeActivityService activity;
 
     FakeServices() {
         clock.time = {2010, 11, 29, 15, 21, 33};
@@ -32,8 +34,8 @@ struct FakeServices {
     }
 
     Services services() {
-        return {settings, clock,          screens, sound,       tray,
-                zOrder,   windowPosition, pointer, screenSaver, "/opt/clock"};
+        return {settings,       clock,   screens,     sound,    tray,        zOrder,
+                windowPosition, pointer, screenSaver, activity, "/opt/clock"};
     }
 };
 

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "platform/activity_service.h"
+
+namespace vekta::test {
+
+// An activity service whose input the test makes up: `send` passes an
+// activity to whoever watches. `available` false plays a desktop on which
+// no input can be seen.
+class FakeActivityService : public ActivityService {
+  public:
+    bool available = true;
+    int watchCalls = 0;
+    Listener listener;
+
+    bool watch(Listener l) override {
+        ++watchCalls;
+        listener = std::move(l);
+        return available;
+    }
+    void send(Activity::Kind kind, std::int64_t atMs) {
+        if (listener && available)
+            listener({kind, atMs});
+    }
+};
+
+} // namespace vekta::test
