@@ -14,6 +14,15 @@
 //       COUNT times: double-clicks the icon of class CLASS in the tray panel
 //       and prints the milliseconds from the second press to a black screen
 //       (the full-screen standby window), then closes it with a key.
+//   bench_probe changes NAME RX RY RW RH SECONDS
+//       Watches the region of the window NAME for SECONDS and prints, for
+//       each new picture in it, the wall-clock (CLOCK_REALTIME) milliseconds
+//       at which the read that first showed it began: "change_ms=...".
+//   bench_probe idle-standby COUNT
+//       COUNT times: moves the pointer to a new place 100 px on (even
+//       rounds) or types a key (odd rounds), prints the milliseconds from
+//       that input to a black screen (the standby screen after idle time)
+//       and closes it with a click.
 //   bench_probe black-screen EPOCH_MS SECONDS
 //       Prints the milliseconds from the wall-clock instant EPOCH_MS to a
 //       black screen, waiting at most SECONDS.
@@ -35,6 +44,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <optional>
 #include <string>
 #include <sys/wait.h>
@@ -189,6 +199,12 @@ void moveTo(Display* dpy, int x, int y) {
     XSync(dpy, False);
 }
 
+void typeKey(Display* dpy, KeyCode key) {
+    XTestFakeKeyEvent(dpy, key, True, CurrentTime);
+    XTestFakeKeyEvent(dpy, key, False, CurrentTime);
+    XSync(dpy, False);
+}
+
 Rect parseRect(char** a) { return {std::atoi(a[0]), std::atoi(a[1]), std::atoi(a[2]), std::atoi(a[3])}; }
 
 // The watcher side of first-frame: runs in a grandchild of the program.
@@ -273,6 +289,28 @@ Window waitForWindow(Display* dpy, Window under, const std::string& name, bool b
     std::exit(1);
 }
 
+// Waits up to `limitMs` after `t0` for a black screen and prints the
+// milliseconds it took (-1 when it did not come); then closes the screen with
+// `close` and waits until it is gone. False when it did not come.
+bool timeBlackScreen(Display* dpy, double t0, double limitMs, const std::function<void()>& close) {
+    double took = -1;
+    while (nowMs() < t0 + limitMs) {
+        if (screenBlack(dpy)) {
+            took = nowMs() - t0;
+            break;
+        }
+        pause(1);
+    }
+    std::printf("%.1f\n", took);
+    std::fflush(stdout);
+    pause(300);
+    close();
+    const double closeBy = nowMs() + 5000;
+    while (screenBlack(dpy) && nowMs() < closeBy)
+        pause(10);
+    return took >= 0;
+}
+
 int clickToChange(char** argv) {
     // click NAME BX BY RX RY RW RH COUNT
     Display* dpy = open();
@@ -332,24 +370,8 @@ int trayToStandby(char** argv) {
         const double t0 = nowMs();
         click(dpy, Button1, true);
         click(dpy, Button1, false);
-        double took = -1;
-        while (nowMs() < t0 + 10000) {
-            if (screenBlack(dpy)) {
-                took = nowMs() - t0;
-                break;
-            }
-            pause(1);
-        }
-        std::printf("%.1f\n", took);
-        std::fflush(stdout);
-        // Close the standby screen with a key and wait until it is gone.
-        pause(300);
-        XTestFakeKeyEvent(dpy, shift, True, CurrentTime);
-        XTestFakeKeyEvent(dpy, shift, False, CurrentTime);
-        XSync(dpy, False);
-        const double closeBy = nowMs() + 5000;
-        while (screenBlack(dpy) && nowMs() < closeBy)
-            pause(10);
+        // Closed with a key.
+        timeBlackScreen(dpy, t0, 10000, [&] { typeKey(dpy, shift); });
         pause(700);
     }
     return 0;
@@ -371,6 +393,51 @@ int blackScreen(char** argv) {
     return 1;
 }
 
+int changes(char** argv) {
+    // changes NAME RX RY RW RH SECONDS
+    Display* dpy = open();
+    const Window w = waitForWindow(dpy, DefaultRootWindow(dpy), argv[2], false, 10);
+    const Rect region = parseRect(argv + 3);
+    const double deadline = nowMs() + std::atof(argv[7]) * 1000;
+    const auto r = regionOnScreen(dpy, w, region);
+    if (!r)
+        return 1;
+    auto shown = grab(dpy, *r);
+    while (nowMs() < deadline) {
+        const double at = nowMs(CLOCK_REALTIME);
+        auto now = grab(dpy, *r);
+        if (changed(shown, now) >= kMinChanged) {
+            std::printf("change_ms=%.3f\n", at);
+            shown = std::move(now);
+        }
+        pause(1);
+    }
+    return 0;
+}
+
+int idleStandby(char** argv) {
+    // idle-standby COUNT
+    Display* dpy = open();
+    const int count = std::atoi(argv[2]);
+    const KeyCode shift = XKeysymToKeycode(dpy, XK_Shift_L);
+    for (int i = 0; i < count; ++i) {
+        const double t0 = nowMs();
+        if (i % 2 == 0) {
+            moveTo(dpy, 200 + 100 * i, 700);
+        } else {
+            typeKey(dpy, shift);
+        }
+        // A click closes the screen; the next input restarts the count.
+        if (!timeBlackScreen(dpy, t0, 600000, [&] {
+                click(dpy, Button1, true);
+                click(dpy, Button1, false);
+            }))
+            return 1;
+        pause(300);
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -381,6 +448,10 @@ int main(int argc, char** argv) {
         return clickToChange(argv);
     if (mode == "tray-standby" && argc == 4)
         return trayToStandby(argv);
+    if (mode == "idle-standby" && argc == 3)
+        return idleStandby(argv);
+    if (mode == "changes" && argc == 8)
+        return changes(argv);
     if (mode == "black-screen" && argc == 4)
         return blackScreen(argv);
     std::fprintf(stderr, "usage: see the comment at the top of bench_probe.cpp\n");

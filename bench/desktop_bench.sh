@@ -15,9 +15,14 @@
 #       Runs KIND under callgrind with the instrumentation off until its first
 #       frame and BENCH_SETTLE seconds, then counts the instructions over
 #       BENCH_CALLGRIND_SECONDS of real time. The profile is kept in DIR.
+#   desktop_bench.sh BUILD seconds KIND OUT
+#       Starts KIND, waits for its first frame and BENCH_SETTLE seconds, then
+#       for BENCH_SECONDS notes the wall-clock instant of every new picture
+#       of its reading, to the millisecond.
 #   desktop_bench.sh BUILD latency COUNT OUT
 #       On the clock: COUNT clicks on the round button, COUNT double clicks on
-#       the tray icon, COUNT alarms; the milliseconds of each.
+#       the tray icon, COUNT alarms, COUNT idle standbys (a limit of 5 s,
+#       after a pointer move or a key); the milliseconds of each.
 #
 # KIND is clock (the program), minqt (bench/minimal_qt_clock) or xclock
 # (xclock -digital -update 1). OUT gets key=value lines.
@@ -60,6 +65,11 @@ Alarmzeit=$1
 SSaver=1
 SSaverTime=10
 EOF
+}
+
+# Idle standby after "SSaverTime" 0.1: 50 ticks, 5 s.
+seed_idle_settings() {
+    printf '[Optionen]\nSSaver=1\nSSaverTime=0.1\n' >"$XDG_CONFIG_HOME/Vekta_Devur.conf"
 }
 
 # An alarm time of day twelve hours from now: far away all through the run.
@@ -167,6 +177,18 @@ run_steady() { # KIND OUT
     desktop_session_stop
 }
 
+run_seconds() { # KIND OUT
+    kind=$1
+    local out=$2
+    program_of "$kind"
+    session_up
+    [[ $kind == clock ]] && seed_settings "$(far_alarm)"
+    launch 60
+    sleep "$settle"
+    "$probe" changes "$title" "${region[@]}" "${BENCH_SECONDS:-60}" >"$out"
+    desktop_session_stop
+}
+
 run_first_frame() { # KIND COUNT OUT
     kind=$1
     local count=$2 out=$3 i
@@ -260,11 +282,18 @@ run_latency() { # COUNT OUT
         desktop_session_reap "$pid" 10 || true
         sleep 0.5
     done
+
+    seed_idle_settings
+    launch 60
+    "$probe" idle-standby "$count" | sed 's/^/idle_ms=/' >>"$out" ||
+        echo "desktop_bench: the idle standbys failed" >&2
+    desktop_session_reap "$pid" 10 || true
     desktop_session_stop
 }
 
 case $mode in
 steady) run_steady "$@" ;;
+seconds) run_seconds "$@" ;;
 first-frame) run_first_frame "$@" ;;
 callgrind) run_callgrind "$@" ;;
 latency) run_latency "$@" ;;

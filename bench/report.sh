@@ -60,8 +60,34 @@ gb() { # FILE NAME
         }' "$res/$1"
 }
 
+# The seconds on screen of one program: lag of each new picture after the
+# start of its wall-clock second (min, median, max), how many readings stood
+# 1000 +- 20 ms of how many, the shortest and longest stand, and how many
+# seconds were skipped or shown twice.
+seconds_stats() { # FILE
+    [[ -f $1 ]] || return 0
+    awk -F= '$1 == "change_ms" { t[n++] = $2 }
+        END {
+            if (n < 2) exit
+            for (i = 0; i < n; i++) lag[i] = t[i] - 1000 * int(t[i] / 1000)
+            for (i = 0; i < n; i++) for (j = i + 1; j < n; j++) if (lag[j] < lag[i]) { x = lag[i]; lag[i] = lag[j]; lag[j] = x }
+            med = n % 2 ? lag[(n - 1) / 2] : (lag[n / 2 - 1] + lag[n / 2]) / 2
+            lo = 1e9; hi = 0; ok = 0; skip = 0; twice = 0
+            for (i = 1; i < n; i++) {
+                d = t[i] - t[i - 1]
+                if (d < lo) lo = d
+                if (d > hi) hi = d
+                if (d >= 980 && d <= 1020) ok++
+                s = int(t[i] / 1000) - int(t[i - 1] / 1000)
+                if (s == 0) twice++
+                if (s > 1) skip += s - 1
+            }
+            printf "%.1f %.1f %.1f %d %d %.0f %.0f %d %d\n", lag[0], med, lag[n - 1], ok, n - 1, lo, hi, skip, twice
+        }' "$1"
+}
+
 rows=()
-# figure | clock | minimal Qt clock | xclock | goal text | goal test (awk, a = clock, b = minimal)
+# figure | clock | minimal Qt clock | xclock | goal text | goal test (awk, a = clock, b = minimal, c = xclock)
 row() { rows+=("$1|$2|$3|$4|$5|$6"); }
 
 ir=() cs=() rss=() hwm=() cpu=() cpuns=() ff=() xs=() xsns=()
@@ -76,29 +102,46 @@ for p in clock minqt xclock; do
     xs+=("$(xserver_hour "steady.$p" xserver_ticks "$hz")")
     xsns+=("$(xserver_hour "steady.$p" xserver_ns 1e9)")
 done
-row "user-space instructions/s (callgrind)" "${ir[@]}" "<= 1.5 x minimal" 'a <= 1.5 * b'
-row "context switches/s (all threads)" "${cs[@]}" "<= 30" 'a <= 30'
+read -r c_lo c_med c_hi c_ok c_n c_short c_long c_skip c_twice <<<"$(seconds_stats "$res/seconds.clock")" || true
+read -r x_lo x_med x_hi x_ok x_n x_short x_long x_skip x_twice <<<"$(seconds_stats "$res/seconds.xclock")" || true
+row "new second on screen: lag, median (ms)" "$c_med" "-" "$x_med" "<= 5" 'a <= 5'
+row "new second on screen: lag, min (ms)" "$c_lo" "-" "$x_lo" "" ""
+row "new second on screen: lag, max (ms)" "$c_hi" "-" "$x_hi" "<= 20" 'a <= 20'
+row "readings standing 1000 +- 20 ms (of all)" "${c_ok:+$c_ok of $c_n}" "-" "${x_ok:+$x_ok of $x_n}" "all" ""
+row "readings standing, shortest (ms)" "$c_short" "-" "$x_short" ">= 980" 'a >= 980'
+row "readings standing, longest (ms)" "$c_long" "-" "$x_long" "<= 1020" 'a <= 1020'
+row "seconds skipped" "$c_skip" "-" "$x_skip" "0" 'a == 0'
+row "seconds shown twice" "$c_twice" "-" "$x_twice" "0" 'a == 0'
+row "user-space instructions/s (callgrind)" "${ir[@]}" "<= 0.5 x minimal" 'a <= 0.5 * b'
+row "context switches/s (all threads)" "${cs[@]}" "<= 5" 'a <= 5'
 row "resident memory VmRSS (MiB)" "${rss[@]}" "<= 1.3 x minimal" 'a <= 1.3 * b'
 row "peak resident memory VmHWM (MiB)" "${hwm[@]}" "" ""
 row "CPU s/hour (utime+stime)" "${cpu[@]}" "" ""
 row "CPU s/hour (schedstat)" "${cpuns[@]}" "" ""
 row "exec to first frame, median (ms)" "${ff[@]}" "<= 2 x minimal" 'a <= 2 * b'
-row "X server CPU s/hour (utime+stime)" "${xs[@]}" "<= minimal" 'a <= b'
-row "X server CPU s/hour (schedstat)" "${xsns[@]}" "<= minimal" 'a <= b'
+row "X server CPU s/hour (utime+stime)" "${xs[@]}" "<= 1.1 x xclock" 'a <= 1.1 * c'
+row "X server CPU s/hour (schedstat)" "${xsns[@]}" "<= 1.1 x xclock" 'a <= 1.1 * c'
 
-latency() { # KEY LABEL
+latency() { # KEY LABEL [GOALTEXT GOALTEST]
     local s m lo hi n
     s=$(stats "$res/latency" "$1")
     if [[ -n $s ]]; then
         read -r m lo hi n <<<"$s"
-        row "$2 (ms)" "$m ($lo-$hi, n=$n)" "-" "-" "" ""
+        row "$2 (ms)" "$m ($lo-$hi, n=$n)" "-" "-" "${3:-}" "${4:-}"
     else
-        row "$2 (ms)" "" "-" "-" "" ""
+        row "$2 (ms)" "" "-" "-" "${3:-}" "${4:-}"
     fi
 }
 latency click_ms "click on round button to new reading, median"
 latency tray_ms "tray double click to standby screen, median"
 latency alarm_ms "alarm second to alarm screen, median"
+# The worst of the alarms: the goal holds for each.
+alarm_max=$(stats "$res/latency" alarm_ms | awk '{ print $3 }')
+row "alarm second to alarm screen, max (ms)" "$alarm_max" "-" "-" "<= 150" 'a <= 150'
+latency idle_ms "last input to idle standby (limit 5000), median"
+idle_dev=$(awk -F= '$1 == "idle_ms" && $2 >= 0 { d = $2 - 5000; if (d < 0) d = -d; if (d > m) m = d; n++ }
+    END { if (n) printf "%.1f", m }' "$res/latency" 2>/dev/null || true)
+row "idle standby, largest miss of the limit (ms)" "$idle_dev" "-" "-" "<= 200" 'a <= 200'
 
 tick() { # FILE NAME LABEL GOALTEXT GOALTEST
     row "$3 (us)" "$(gb "$1" "$2")" "-" "-" "$4" "$5"
@@ -106,13 +149,13 @@ tick() { # FILE NAME LABEL GOALTEXT GOALTEST
 tick gb_widget.json BM_RefreshReading_GlyphChanges "tick: one reading refresh, a glyph changes" "< 20 us" 'a < 20'
 tick gb_widget.json BM_RefreshReading_GlyphChanges_Paint "tick: the same with its repaint" "< 20 us" 'a < 20'
 tick gb_widget.json BM_RefreshReading_NoChange "tick: reading refresh, nothing changes" "< 2 us" 'a < 2'
-tick gb_widget.json BM_AlarmTick "tick: one alarm tick" "< 2 us" 'a < 2'
-tick gb_widget.json BM_IdleTick "tick: one idle tick" "< 2 us" 'a < 2'
+tick gb_widget.json BM_AlarmTick "tick: one alarm check" "< 2 us" 'a < 2'
+tick gb_widget.json BM_IdleTick "tick: one idle look at the pointer" "< 2 us" 'a < 2'
 tick gb_widget.json BM_HoverTick "tick: one hover tick" "< 2 us" 'a < 2'
-tick gb_widget.json BM_SimulatedSecond "one simulated second, all four" "" ""
-tick gb_widget.json BM_SimulatedSecond_Paint "one simulated second with repaints" "" ""
+tick gb_widget.json BM_SimulatedSecond "one second at rest (the second tick)" "" ""
+tick gb_widget.json BM_SimulatedSecond_Paint "one second at rest with repaints" "" ""
 tick gb_core.json BM_AlarmWatcherTick "core: AlarmWatcher::tick" "< 2 us" 'a < 2'
-tick gb_core.json BM_IdleWatcherTick "core: IdleWatcher::tick" "< 2 us" 'a < 2'
+tick gb_core.json BM_IdleWatcherTick "core: IdleWatcher look" "< 2 us" 'a < 2'
 tick gb_core.json BM_ButtonHoverTick "core: ButtonHover::tick" "< 2 us" 'a < 2'
 tick gb_core.json BM_DigitRowRender/1 "core: digit row model, time reading" "" ""
 tick gb_core.json BM_SettingsRead "core: one settings read, memory store" "" ""
@@ -123,7 +166,8 @@ tick gb_widget.json BM_SystemLocalClockRead "real: one SystemLocalClock::read" "
     echo "VEKTA-Dezez benchmarks, $(date '+%Y-%m-%d %H:%M')"
     echo "Load before: $(cat "$res/load_before" 2>/dev/null)"
     echo "Load after:  $(cat "$res/load_after" 2>/dev/null)"
-    echo "Steady window $(val "$res/steady.clock" seconds) s after first frame + settle;" \
+    echo "Steady window $(val "$res/steady.clock" seconds) s after first frame + settle" \
+        "(seconds on screen watched over as long, separately);" \
         "callgrind window $(val "$res/cg.clock" seconds) s; CLK_TCK $hz."
     echo
     printf '%-50s | %-26s | %-10s | %-10s | %-13s | %-16s | %s\n' \
@@ -140,10 +184,11 @@ tick gb_widget.json BM_SystemLocalClockRead "real: one SystemLocalClock::read" "
             [[ $rat == */ ]] && rat="$rat-"
         fi
         if [[ -n $test ]]; then
-            if [[ -z $a ]] || { [[ $test == *b* ]] && [[ -z $b ]]; }; then
+            if [[ -z $a ]] || { [[ $test == *b* ]] && [[ -z $b ]]; } ||
+                { [[ $test == *c* ]] && [[ -z $c ]]; }; then
                 met="no figure"
             else
-                met=$(awk -v a="$a" -v b="${b:-0}" "BEGIN { print ($test) ? \"yes\" : \"NO\" }")
+                met=$(awk -v a="$a" -v b="${b:-0}" -v c="${c:-0}" "BEGIN { print ($test) ? \"yes\" : \"NO\" }")
             fi
         fi
         printf '%-50s | %-26s | %-10s | %-10s | %-13s | %-16s | %s\n' \
@@ -167,12 +212,18 @@ the window runs between their middles); all threads. First frame: the
 program's own PID is exec'd by bench_probe, whose watcher polls the screen
 once a millisecond until the reading area (the clock's glyph row, the other
 programs' whole window) shows ink; resolution about 1.3 ms, median of the
-starts. Latencies: synthetic input through XTest, then the screen is polled
+starts. Seconds on screen: the clock and xclock -digital -update 1 run side
+by side, each on its own X server, while bench_probe reads the reading area
+(the glyph row; xclock's whole window) about once a millisecond and notes
+the wall-clock (CLOCK_REALTIME) instant of every new picture; the lag is
+that instant past the start of its second. Latencies: synthetic input through XTest, then the screen is polled
 once a millisecond: the click from the release of the button (wall clock
 held still by libfaketime so only the click changes the reading), the tray
 double click from the second press until the screen is black, the alarm
 from the start of the alarm second (libfaketime offset to a whole real
-second) until the screen is black. Ticks: Google Benchmark, median CPU time
+second) until the screen is black; idle standby with "SSaverTime" 0.1
+(5 s) from an XTest pointer move to a new place (or a key) until the
+screen is black. Ticks: Google Benchmark, median CPU time
 of 5 repetitions; widget ticks on the real clock window (offscreen platform) with
 the test fakes, so they leave out the real services that the last two rows
 show. (The Debian build of Google Benchmark calls itself a debug build; that
@@ -207,11 +258,10 @@ EOF
                 # A function whose code lies in several files (inlined
                 # headers) is listed once, with its largest figure.
                 if (fn !~ /^vekta::/ || seen[fn]++) next
-                # The timers: also per tick, at 1.25, 5, 10 and 20 ticks a second
-                # (reading, alarm, idle and hover timer).
-                split("1.25 5 10 20", rate)
+                # The second tick and what it runs: also per tick, once a second.
+                split("1 1 1 1", rate)
                 tick = ""
-                split("refreshReading checkAlarm watchIdle settleModeButton", ticker)
+                split("onSecond refreshReading checkAlarm watchIdle", ticker)
                 for (i = 1; i <= 4; i++)
                     if (fn == "vekta::ClockWindow::" ticker[i])
                         tick = sprintf("  (%.0f per tick)", ir / s / rate[i])

@@ -69,16 +69,20 @@ void BM_AlarmWatcherTick(benchmark::State& state) {
 }
 BENCHMARK(BM_AlarmWatcherTick);
 
-// One idle decision with idle standby on and the pointer still. The pointer
-// jumps every thousand ticks, so the ten-minute limit is never reached.
+// One look of the idle watcher (one a second) with idle standby on and the
+// pointer still. The pointer jumps every hundred looks, so the ten-minute
+// limit is never reached.
 void BM_IdleWatcherTick(benchmark::State& state) {
     vekta::IdleWatcher watcher;
-    vekta::IdleTickInput in{"1", "10", 1000, 100, false};
-    long n = 0;
+    std::int64_t now = 0;
+    int x = 1000;
     for (auto _ : state) {
-        if (++n % 1000 == 0)
-            in.cursorX ^= 64;
-        benchmark::DoNotOptimize(watcher.tick(in));
+        now += 1000;
+        if (now % 100'000 == 0)
+            x ^= 64;
+        watcher.setOptions(now, "1", "10");
+        watcher.pointerAt(now, x, 100);
+        benchmark::DoNotOptimize(watcher.standbyDue(now, false));
     }
 }
 BENCHMARK(BM_IdleWatcherTick);

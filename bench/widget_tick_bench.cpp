@@ -58,8 +58,7 @@ struct ClockOnFakes {
         pointer.at = {1000, 100};
         window = std::make_unique<ClockWindow>(fakes.services(), shared, trayMenu);
         window->start();
-        for (QTimer* t :
-             {window->readingTimer, window->alarmTimer, window->idleTimer, window->hoverTimer})
+        for (QTimer* t : {window->idleTimer, window->motionTimer, window->hoverTimer})
             t->stop();
         for (PictureBox* slot : window->glyphSlots)
             slot->installEventFilter(&paintCounter);
@@ -73,15 +72,17 @@ struct ClockOnFakes {
     void nextSecond() {
         clock.time.second = (clock.time.second + 1) % 60;
         ++clock.utc;
+        clock.steady += 1000;
+        fakes.secondTimer.armed.clear();
     }
 
     void paint() { QCoreApplication::sendPostedEvents(); }
 
-    // Every thousand idle ticks the pointer jumps by 64 pixels, which restarts
-    // the idle count at least every 2000 ticks: the ten-minute limit (5000
-    // ticks) is never reached and the standby screen never opens.
-    void keepAwake(long idleTicks) {
-        if (idleTicks % 1000 == 0)
+    // Every hundred looks the pointer jumps by 64 pixels, which restarts the
+    // idle count at least every 200 seconds: the ten-minute limit is never
+    // reached and the standby screen never opens.
+    void keepAwake(long looks) {
+        if (looks % 100 == 0)
             pointer.at.x ^= 64;
     }
 };
@@ -121,23 +122,23 @@ void BM_RefreshReading_NoChange(benchmark::State& state) {
 }
 BENCHMARK(BM_RefreshReading_NoChange);
 
-// One alarm tick with the alarm on and far away.
+// One alarm check (one a second) with the alarm on and far away.
 void BM_AlarmTick(benchmark::State& state) {
     ClockOnFakes c;
-    long n = 0;
     for (auto _ : state) {
-        if (++n % 5 == 0)
-            c.nextSecond();
+        c.nextSecond();
         c.window->checkAlarm();
     }
 }
 BENCHMARK(BM_AlarmTick);
 
-// One idle tick with idle standby on and the pointer still.
+// One look of the idle watcher at a still pointer (one a second), idle
+// standby on.
 void BM_IdleTick(benchmark::State& state) {
     ClockOnFakes c;
     long n = 0;
     for (auto _ : state) {
+        c.clock.steady += 1000;
         c.window->watchIdle();
         c.keepAwake(++n);
     }
@@ -152,28 +153,18 @@ void BM_HoverTick(benchmark::State& state) {
 }
 BENCHMARK(BM_HoverTick);
 
-// One second of all four timers on their common 50 ms grid: 20 hover ticks,
-// 10 idle ticks, 5 alarm ticks and 1.25 digit-row ticks (one every 16 steps,
-// so every fourth second has two).
+// One second at rest: the second tick (the reading, the idle watcher's look
+// at the pointer, the alarm). The hover timer sleeps while the button rests.
 template <bool Paint>
 void simulatedSecond(benchmark::State& state) {
     ClockOnFakes c;
-    long step = 0;
     long second = 0;
     for (auto _ : state) {
-        for (int k = 0; k < 20; ++k, ++step) {
-            c.window->settleModeButton();
-            if (step % 2 == 1)
-                c.window->watchIdle();
-            if (step % 4 == 3)
-                c.window->checkAlarm();
-            if (step % 16 == 15)
-                c.window->refreshReading();
-            if (Paint)
-                c.paint();
-        }
         c.nextSecond();
-        c.keepAwake(++second * 10);
+        c.fakes.secondTimer.fire();
+        if (Paint)
+            c.paint();
+        c.keepAwake(++second);
     }
     if (Paint)
         reportPaints(state, c);
@@ -184,7 +175,7 @@ BENCHMARK(BM_SimulatedSecond);
 BENCHMARK(BM_SimulatedSecond_Paint);
 
 // The real services the ticks call, for where the time goes on the desktop:
-// a settings read through QSettings (four per 200 ms) and a wall-clock
+// a settings read through QSettings (four a second) and a wall-clock
 // reading (tzset and localtime_r).
 void BM_QtSettingsBackendRead(benchmark::State& state) {
     QtSettingsBackend store;

@@ -62,6 +62,15 @@ for p in clock minqt xclock idle; do
 done
 wait_all "${jobs_[@]}"
 
+say "every second on screen over ${BENCH_SECONDS} s, the clock and xclock side by side"
+jobs_=()
+for p in clock xclock; do
+    "$bench/desktop_bench.sh" "$build" seconds "$p" "$res/seconds.$p" &
+    jobs_+=("$!")
+    sleep 2
+done
+wait_all "${jobs_[@]}"
+
 say "instructions under callgrind over ${BENCH_CALLGRIND_SECONDS} s, the three programs at once"
 jobs_=()
 for p in clock minqt xclock; do

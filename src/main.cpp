@@ -2,6 +2,7 @@
 #include "platform/activity_service.h"
 #include "platform/display_check.h"
 #include "platform/home_folder.h"
+#include "platform/linux_wall_clock_timer.h"
 #include "platform/program_folder.h"
 #include "platform/qt_screen_metrics.h"
 #include "platform/qt_settings_backend.h"
@@ -48,6 +49,7 @@ int main(int argc, char** argv) {
     if (instance.handOverToRunningInstance())
         return 0;
     vekta::SystemLocalClock clock;
+    vekta::LinuxWallClockTimer secondTimer;
     vekta::QtScreenMetrics screens;
     vekta::QtSoundPlayer sound;
     vekta::QtTrayIcon tray;
@@ -58,17 +60,9 @@ int main(int argc, char** argv) {
     // Every source of input the desktop offers reports to the idle watcher.
     vekta::ActivitySources activity;
     activity.add(std::make_unique<vekta::X11InputActivity>());
-    const vekta::Services services{settings,
-                                   clock,
-                                   screens,
-                                   sound,
-                                   tray,
-                                   zOrder,
-                                   windowPosition,
-                                   pointer,
-                                   screenSaver,
-                                   activity,
-                                   vekta::programFolder()};
+    const vekta::Services services{settings,       clock,   secondTimer, screens,  sound,
+                                   tray,           zOrder,  windowPosition, pointer,
+                                   screenSaver,    activity, vekta::programFolder()};
     vekta::SharedState shared;
 
     vekta::TrayMenu trayMenu;

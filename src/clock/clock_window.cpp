@@ -5,7 +5,9 @@
 #include "clock/window_placement.h"
 #include "options/options_dialog.h"
 #include "platform/local_clock.h"
+#include "platform/pointer.h"
 #include "platform/screen_metrics.h"
+#include "platform/wall_clock_timer.h"
 #include "platform/window_position.h"
 #include "platform/z_order.h"
 #include "reading/display_text.h"
@@ -21,6 +23,8 @@
 #include <QMouseEvent>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace vekta {
 namespace {
 
@@ -31,13 +35,15 @@ constexpr double kPanelInset = 50;
 constexpr double kSlotTop = 10;
 constexpr double kButtonSize = 450;
 
-// Precise timers started together stay on one 50 ms grid: the 100, 200 and
-// 800 ms ticks fall on the same wake-ups as the 50 ms one instead of each
-// waking the program on its own.
-QTimer* makeTimer(QObject* owner, int intervalMs) {
+// The fewest looks at the pointer while it moves: the idle rules were made
+// for a look every 100 ms.
+constexpr std::int64_t kMotionLookMs = IdleWatcher::kTickMs;
+
+QTimer* makeTimer(QObject* owner, int intervalMs, bool singleShot = false) {
     auto* timer = new QTimer(owner);
     timer->setInterval(intervalMs);
     timer->setTimerType(Qt::PreciseTimer);
+    timer->setSingleShot(singleShot);
     return timer;
 }
 
@@ -111,16 +117,13 @@ ClockWindow::ClockWindow(const Services& services, SharedState& shared, TrayMenu
 
     resize(twipsToPixelsX(4680, f), twipsToPixelsY(3135, f));
 
-    readingTimer = makeTimer(this, 800);
-    alarmTimer = makeTimer(panel, 200);
-    idleTimer = makeTimer(panel, 100);
+    idleTimer = makeTimer(panel, 0, true);
+    motionTimer = makeTimer(panel, 0, true);
     hoverTimer = makeTimer(this, 50);
-    connect(readingTimer, &QTimer::timeout, this, &ClockWindow::refreshReading);
-    connect(alarmTimer, &QTimer::timeout, this, &ClockWindow::checkAlarm);
     connect(idleTimer, &QTimer::timeout, this, &ClockWindow::watchIdle);
+    connect(motionTimer, &QTimer::timeout, this, [this] { lookAtPointer(lastMotionMs_); });
     connect(hoverTimer, &QTimer::timeout, this, &ClockWindow::settleModeButton);
-    for (QTimer* timer : {readingTimer, alarmTimer, idleTimer})
-        timer->start();
+    services_.secondTimer.onWake([this] { onSecond(); });
 }
 
 TwipsPerPixel ClockWindow::factors() const {
@@ -180,6 +183,12 @@ void ClockWindow::start() {
     const auto onTop = toDouble(settings_.read(Setting::OnTop));
     if (!onTop || *onTop == 1)
         toggleOnTop();
+
+    // The idle count starts now; input anywhere restarts it. The first
+    // second's tick comes from the event loop, at once.
+    readIdleOptions();
+    services_.activity.watch([this](const Activity& a) { onActivity(a); });
+    services_.secondTimer.arm(services_.clock.read().wall());
 }
 
 ScreenLayout ClockWindow::screenLayout() const {
@@ -222,7 +231,27 @@ void ClockWindow::restorePosition() {
 }
 
 void ClockWindow::refreshReading() {
-    const LocalDateTime now = services_.clock.now();
+    refreshReading(services_.clock.read());
+}
+
+void ClockWindow::onSecond() {
+    if (shutDown_)
+        return;
+    const ClockReading now = services_.clock.read();
+    const TickPlan plan = secondTick_.onWake(now.wall());
+    services_.secondTimer.arm(plan.wakeAt);
+    if (!plan.refresh)
+        return;
+    refreshReading(now);
+    readIdleOptions();
+    // A pointer warped by another program sends no motion: this look sees it.
+    watchIdle();
+    // Last: an alarm screen waits here until it is closed.
+    checkAlarm(now);
+}
+
+void ClockWindow::refreshReading(const ClockReading& reading) {
+    const LocalDateTime& now = reading.local;
     const auto text = ReadingText(displayMode, services_.clock, now);
     if (!text)
         return;
@@ -486,11 +515,15 @@ void ClockWindow::settleModeButton() {
 // ---- Watchers -------------------------------------------------------------
 
 void ClockWindow::checkAlarm() {
+    checkAlarm(services_.clock.read());
+}
+
+void ClockWindow::checkAlarm(const ClockReading& now) {
     if (shutDown_)
         return;
-    const ClockReading now = services_.clock.read();
     const std::string alarm = settings_.read(Setting::Alarm);
     const std::string alarmTime = settings_.read(Setting::Alarmzeit);
+    prepareForAlarm(alarm, alarmTime, now.local);
     const bool screenUp = standby_ && standby_->isShownModally();
     const AlarmDecision decision =
         alarm_.tick({alarm, alarmTime, now.local, now.utcSeconds, shared_.standbyActive,
@@ -510,17 +543,80 @@ void ClockWindow::checkAlarm() {
     }
 }
 
+// The alarm screen's first showing would build the window, load fonts and
+// connect to the sound server inside the alarm second. A few seconds ahead
+// that is done here instead; at rest, far from the alarm, nothing is held.
+void ClockWindow::prepareForAlarm(const std::string& alarm, const std::string& alarmTime,
+                                  const LocalDateTime& now) {
+    constexpr int kAheadSeconds = 5;
+    const auto due = SecondsToAlarm(alarm, alarmTime, now);
+    if (preparedForAlarm_ || !due || *due > kAheadSeconds)
+        return;
+    preparedForAlarm_ = true;
+    standbyScreen().prepare();
+    cues_.prepare();
+}
+
+void ClockWindow::readIdleOptions() {
+    idle_.setOptions(services_.clock.steadyMs(), settings_.read(Setting::SSaver),
+                     settings_.read(Setting::SSaverTime));
+}
+
 void ClockWindow::watchIdle() {
+    lookAtPointer(services_.clock.steadyMs());
+}
+
+void ClockWindow::onActivity(const Activity& activity) {
     if (shutDown_)
         return;
-    const std::string ssaver = settings_.read(Setting::SSaver);
-    const std::string ssaverTime = settings_.read(Setting::SSaverTime);
-    const PixelPoint cursor = pointerControl.Position();
-    if (!idle_.tick({ssaver, ssaverTime, cursor.x, cursor.y, shared_.standbyActive}))
+    if (activity.kind == Activity::Kind::Input) {
+        idle_.inputAt(activity.atMs);
+        decideIdle();
+        return;
+    }
+    // Motion: look where the pointer went, right away unless the last look
+    // was less than a tick ago; then once more when the tick is over, so the
+    // place where a movement ended is always seen.
+    lastMotionMs_ = activity.atMs;
+    const std::int64_t sinceLook = services_.clock.steadyMs() - lastLookMs_;
+    if (sinceLook >= kMotionLookMs)
+        lookAtPointer(lastMotionMs_);
+    else if (!motionTimer->isActive())
+        motionTimer->start(int(kMotionLookMs - sinceLook));
+}
+
+void ClockWindow::lookAtPointer(std::int64_t atMs) {
+    if (shutDown_)
+        return;
+    lastLookMs_ = services_.clock.steadyMs();
+    // A pointer that cannot be read leaves the idle fields as they were.
+    if (const auto p = services_.pointer.position())
+        idle_.pointerAt(atMs, p->x, p->y);
+    decideIdle();
+}
+
+void ClockWindow::decideIdle() {
+    const bool due = idle_.standbyDue(services_.clock.steadyMs(), shared_.standbyActive);
+    armIdleDeadline();
+    if (!due)
         return;
     cues_.PlayStandbyCue();
     shared_.standbyActive = true;
     standbyScreen().showModal();
+    armIdleDeadline();
+}
+
+// One timer for the moment the idle count reaches its limit, armed anew
+// whenever the count restarts or the limit changes; nothing runs while the
+// count is only waiting.
+void ClockWindow::armIdleDeadline() {
+    const std::int64_t now = services_.clock.steadyMs();
+    const auto at = idle_.deadlineMs(now);
+    if (!at) {
+        idleTimer->stop();
+        return;
+    }
+    idleTimer->start(int(std::clamp<std::int64_t>(*at - now, 0, 24LL * 3600 * 1000)));
 }
 
 } // namespace vekta

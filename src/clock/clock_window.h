@@ -7,8 +7,11 @@
 #include "clock/window_placement.h"
 #include "geometry/twips.h"
 #include "options/options_dialog.h"
+#include "platform/activity_service.h"
+#include "platform/local_clock.h"
 #include "platform/services.h"
 #include "platform/tray_icon.h"
+#include "reading/second_tick.h"
 #include "settings/settings_store.h"
 #include "standby/pointer_control.h"
 #include "state/shared_state.h"
@@ -44,6 +47,10 @@ public:
   void start();
   // Redraws the digit row for the current displayMode.
   void refreshReading();
+  // The second timer's wake-up: on each new second of the wall clock (and
+  // at once when the clock is set) redraws the reading, checks the alarm and
+  // looks at the pointer; then sleeps until the next second.
+  void onSecond();
   // Writes the position, removes the tray icon and ends the program.
   void shutdown();
 
@@ -60,8 +67,11 @@ public:
   void removeTrayIcon();
   // The alarm watcher: rings once per alarm occurrence.
   void checkAlarm();
-  // The idle watcher: standby after the set idle minutes of a still pointer.
+  // The idle watcher's look at the pointer: standby after the set idle
+  // minutes without input and with a still pointer.
   void watchIdle();
+  // Input somewhere on the desktop, from the activity service.
+  void onActivity(const Activity& activity);
   // The hover timer: puts the button back to rest once the pointer has left.
   void settleModeButton();
   // The window rectangle in screen pixels, for the hover test.
@@ -84,9 +94,11 @@ public:
   PictureBox* panel = nullptr;
   std::array<PictureBox*, kSlotCount> glyphSlots{};
   PictureBox* modeButton = nullptr;
-  QTimer* readingTimer = nullptr;
-  QTimer* alarmTimer = nullptr;
+  // The idle limit's deadline: one shot, armed anew after every restart
+  // of the idle count.
   QTimer* idleTimer = nullptr;
+  // A look at the pointer after motion, at most ten a second.
+  QTimer* motionTimer = nullptr;
   QTimer* hoverTimer = nullptr;
 
   // The options dialog and the about box while they are open.
@@ -94,6 +106,10 @@ public:
   AboutBox* aboutBox() const { return about_; }
 
   const DigitRowState& digitRow() const { return row_; }
+  // When the idle count reaches its limit (monotonic milliseconds), if ahead.
+  std::optional<std::int64_t> idleDeadlineMs() const {
+      return idle_.deadlineMs(services_.clock.steadyMs());
+  }
   const WindowDrag& drag() const { return drag_; }
   const WindowRectPx& windowRect() const { return windowRect_; }
   SettingsStore& settings() { return settings_; }
@@ -111,6 +127,14 @@ private:
     // Puts the open dialogs in the clock's layer (on top or not) and above
     // the clock, `front` the topmost of them.
     void keepDialogsAbove(QWidget* front = nullptr);
+    void refreshReading(const ClockReading& now);
+    void checkAlarm(const ClockReading& now);
+    void prepareForAlarm(const std::string& alarm, const std::string& alarmTime,
+                         const LocalDateTime& now);
+    void readIdleOptions();
+    void lookAtPointer(std::int64_t atMs);
+    void decideIdle();
+    void armIdleDeadline();
     void onTrayEvent(TrayEvent event, QPoint globalPos);
     void popUpMenu(QPoint globalPos);
     void dragHandlePressed(QWidget* control, QMouseEvent* event);
@@ -142,11 +166,15 @@ private:
     StandbyScreen* standby_ = nullptr;
     AlarmWatcher alarm_;
     IdleWatcher idle_;
+    SecondTick secondTick_;
+    std::int64_t lastLookMs_ = 0;
+    std::int64_t lastMotionMs_ = 0;
     DigitRowState row_ = initialDigitRow();
     DigitRowState shownRow_{};
     std::string shownText_;
     GlyphWidths glyphWidths_{};
     bool shutDown_ = false;
+    bool preparedForAlarm_ = false;
 };
 
 } // namespace vekta

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "reading/local_date_time.h"
+#include "reading/second_tick.h"
 
 #include <cstdint>
 #include <string>
@@ -13,6 +14,9 @@ namespace vekta {
 struct ClockReading {
     LocalDateTime local;
     std::int64_t utcSeconds = 0;
+    std::int32_t nanos = 0; // into the second of utcSeconds
+
+    WallTime wall() const { return {utcSeconds, nanos}; }
 };
 
 // The wall clock in the user's time zone, and the user's regional time format.
@@ -21,6 +25,8 @@ public:
     virtual ~LocalClock() = default;
     virtual ClockReading read() const = 0;
     LocalDateTime now() const { return read().local; }
+    // Milliseconds of a clock that never jumps, for spans of real time.
+    virtual std::int64_t steadyMs() const = 0;
     // The time of day in the user's regional long-time format.
     virtual std::string longTimeText(const LocalDateTime& t) const = 0;
 };

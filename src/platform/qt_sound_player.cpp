@@ -69,6 +69,7 @@ WaveFile readWaveFile(const QString& path) {
 class CuePlayback : public QObject {
   public:
     void play(const QString& path);
+    void prepare() { audioOutputPresent(); }
 
   private:
     bool audioOutputPresent();
@@ -102,6 +103,11 @@ void QtSoundPlayer::play(const std::string& path) {
         playback_,
         [playback = playback_, file = QString::fromStdString(path)] { playback->play(file); },
         Qt::QueuedConnection);
+}
+
+void QtSoundPlayer::prepare() {
+    QMetaObject::invokeMethod(
+        playback_, [playback = playback_] { playback->prepare(); }, Qt::QueuedConnection);
 }
 
 int QtSoundPlayer::settledSinks() {

@@ -48,6 +48,8 @@ public:
 
     // Returns at once; the file is read and played on the player's thread.
     void play(const std::string& path) override;
+    // Connects to the sound server on the player's thread, ahead of a cue.
+    void prepare() override;
 
     // For tests: waits until every play asked for so far has been handled,
     // and tells how many sinks are open then.

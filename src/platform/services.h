@@ -14,12 +14,15 @@ class WindowPosition;
 class Pointer;
 class ScreenSaver;
 class ActivityService;
+class WallClockTimer;
 
 // The operating-system services the windows use, handed to them by
 // constructor so that tests can put fakes in their place.
 struct Services {
     SettingsBackend& settings;
     LocalClock& clock;
+    // Wakes the clock on each whole second of the wall clock.
+    WallClockTimer& secondTimer;
     ScreenMetrics& screens;
     SoundPlayer& sound;
     TrayIcon& tray;

@@ -1,11 +1,15 @@
 #include "platform/system_local_clock.h"
 
+#include "platform/monotonic_clock.h"
+
 #include <ctime>
 
 namespace vekta {
 
 ClockReading SystemLocalClock::read() const {
-    const std::time_t seconds = std::time(nullptr);
+    timespec wall{};
+    clock_gettime(CLOCK_REALTIME, &wall);
+    const std::time_t seconds = wall.tv_sec;
     // Follows a change of the time zone while the program runs; looking at
     // the zone once per second is enough for a clock that shows seconds.
     if (seconds != lastZoneCheck_) {
@@ -16,7 +20,12 @@ ClockReading SystemLocalClock::read() const {
     localtime_r(&seconds, &local);
     return {{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
              local.tm_sec},
-            static_cast<std::int64_t>(seconds)};
+            static_cast<std::int64_t>(seconds),
+            static_cast<std::int32_t>(wall.tv_nsec)};
+}
+
+std::int64_t SystemLocalClock::steadyMs() const {
+    return monotonicMs();
 }
 
 std::string SystemLocalClock::longTimeText(const LocalDateTime& t) const {

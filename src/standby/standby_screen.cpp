@@ -117,6 +117,15 @@ void StandbyScreen::applyDesign() {
     stardateLine_->setVisible(true);
 }
 
+void StandbyScreen::prepare() {
+    winId();
+    // Drawing each control once off screen loads its font, lays out its text
+    // and scales the emblem; what they keep is small.
+    for (QWidget* control : {static_cast<QWidget*>(emblem_), static_cast<QWidget*>(upperLine_),
+                             static_cast<QWidget*>(stardateLine_)})
+        control->grab();
+}
+
 void StandbyScreen::load() {
     if (loaded_)
         return;

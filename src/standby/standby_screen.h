@@ -39,6 +39,11 @@ class StandbyScreen : public QWidget {
     bool showModal();
     bool isShownModally() const { return loop_ != nullptr; }
 
+    // Does ahead of need what the first showing would otherwise do on the
+    // spot: the window itself, the fonts and the emblem drawn at its size.
+    // The screen stays hidden and unloaded.
+    void prepare();
+
     // The alarm use: hides the stardate line and puts the message, lines
     // separated by CR, into the upper line, which grows to the text and stays
     // centred. Loads the screen first when it is not loaded; does not show it.

@@ -51,6 +51,16 @@ std::optional<int> AlarmSecondOfDay(std::string_view alarmTime) {
     return h * 3600 + m * 60 + s;
 }
 
+std::optional<int> SecondsToAlarm(std::string_view alarm, std::string_view alarmTime,
+                                  const LocalDateTime& now) {
+    const auto on = toDouble(alarm);
+    const auto secondOfDay = AlarmSecondOfDay(alarmTime);
+    if (!on || *on != 1.0 || !secondOfDay)
+        return std::nullopt;
+    const int nowOfDay = now.hour * 3600 + now.minute * 60 + now.second;
+    return static_cast<int>(floorMod(*secondOfDay - nowOfDay, kSecondsPerDay));
+}
+
 AlarmDecision AlarmWatcher::tick(const AlarmTickInput& in) {
     const std::int64_t now = wallClockSerial(in.local);
     // With no previous tick, the interval looked at is the current second.

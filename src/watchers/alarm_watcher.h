@@ -37,6 +37,12 @@ std::string AlarmMessage(std::string_view alarmTime);
 // 24-hour clock. Nothing for any other text, which never matches a time.
 std::optional<int> AlarmSecondOfDay(std::string_view alarmTime);
 
+// Seconds from `now` to the next time the wall clock shows the alarm time
+// of day (0 in the alarm second itself); nothing when the alarm is off or
+// its time cannot ring.
+std::optional<int> SecondsToAlarm(std::string_view alarm, std::string_view alarmTime,
+                                  const LocalDateTime& now);
+
 // Decides on every tick whether the alarm rings.
 //
 // The alarm rings once per occurrence: on the tick whose local wall clock

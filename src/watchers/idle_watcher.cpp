@@ -2,6 +2,7 @@
 
 #include "settings/number_conversion.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <limits>
 
@@ -29,21 +30,44 @@ std::int32_t IdleLimit(std::string_view ssaverTime) {
     return static_cast<std::int32_t>(ticks);
 }
 
-bool IdleWatcher::tick(const IdleTickInput& in) {
+std::int64_t IdleWatcher::countedMs(std::int64_t nowMs) const {
+    return countedMs_ + (enabled_ ? std::max<std::int64_t>(nowMs - sinceMs_, 0) : 0);
+}
+
+std::int16_t IdleWatcher::idleTicks(std::int64_t nowMs) const {
+    return static_cast<std::int16_t>(std::min<std::int64_t>(countedMs(nowMs) / kTickMs, kCeiling));
+}
+
+void IdleWatcher::setOptions(std::int64_t nowMs, std::string_view ssaver,
+                             std::string_view ssaverTime) {
     // "SSaver" switches the watcher; a value that is not a number cannot be
     // tested and so lets the watcher run.
-    const auto ssaver = toDouble(in.ssaver);
-    if (ssaver && *ssaver != 1.0)
-        return false;
+    const auto on = toDouble(ssaver);
+    const bool enable = !on || *on == 1.0;
+    if (enable != enabled_) {
+        // Switching off freezes the count where it stands; on, it runs on.
+        countedMs_ = countedMs(nowMs);
+        sinceMs_ = nowMs;
+        enabled_ = enable;
+    }
+    const std::int32_t limit = IdleLimit(ssaverTime);
+    if (limit != limit_) {
+        // A new limit that the count has already passed is reached only
+        // after the next restart.
+        limit_ = limit;
+        limitLooked_ = limit_ < kCeiling && idleTicks(nowMs) >= limit_;
+    }
+}
 
-    // The count stops at the ceiling of its 16 bits instead of wrapping.
-    if (IdleTicks < std::numeric_limits<std::int16_t>::max())
-        ++IdleTicks;
+void IdleWatcher::restart(std::int64_t atMs) {
+    countedMs_ = 0;
+    sinceMs_ = atMs;
+    limitLooked_ = false;
+}
 
-    const std::int32_t limit = IdleLimit(in.ssaverTime);
-
-    const std::int32_t x = in.cursorX;
-    const std::int32_t y = in.cursorY;
+void IdleWatcher::pointerAt(std::int64_t atMs, std::int32_t x, std::int32_t y) {
+    if (!enabled_)
+        return;
     const bool anchorSet = AnchorX != 0 || AnchorY != 0;
     if (x == LastCursorX && y == LastCursorY) {
         CursorStill = true;
@@ -52,7 +76,7 @@ bool IdleWatcher::tick(const IdleTickInput& in) {
         LastCursorX = x;
         LastCursorY = y;
         CursorStill = false;
-        IdleTicks = 0;
+        restart(atMs);
     } else {
         // Moved a little, or the first movement: the anchor follows.
         storeAnchor(AnchorX, x);
@@ -60,8 +84,40 @@ bool IdleWatcher::tick(const IdleTickInput& in) {
         LastCursorX = x;
         LastCursorY = y;
     }
+}
 
-    return IdleTicks == limit && CursorStill && !in.standbyActive;
+void IdleWatcher::inputAt(std::int64_t atMs) {
+    if (!enabled_)
+        return;
+    CursorStill = false;
+    restart(atMs);
+}
+
+std::optional<std::int64_t> IdleWatcher::deadlineMs(std::int64_t nowMs) const {
+    if (!enabled_ || limit_ <= 0 || limit_ > kCeiling || limitLooked_)
+        return std::nullopt;
+    // At the ceiling the count stays at the limit: the looks that come
+    // anyway are enough.
+    if (limit_ == kCeiling && idleTicks(nowMs) == kCeiling)
+        return std::nullopt;
+    // The moment the count gets to the limit; in the past when a look is
+    // still owed (the caller looks at once).
+    return sinceMs_ - countedMs_ + std::int64_t{limit_} * kTickMs;
+}
+
+bool IdleWatcher::standbyDue(std::int64_t nowMs, bool standbyActive) {
+    if (!enabled_ || limit_ <= 0 || limit_ > kCeiling || idleTicks(nowMs) < limit_)
+        return false;
+    // Below the ceiling the first look at or after the moment of the limit
+    // decides (a look that comes late, under load, still counts); later
+    // looks find the limit passed. At the ceiling the count stays at the
+    // limit for good, and every look decides.
+    if (limit_ < kCeiling) {
+        if (limitLooked_)
+            return false;
+        limitLooked_ = true;
+    }
+    return CursorStill && !standbyActive;
 }
 
 } // namespace vekta

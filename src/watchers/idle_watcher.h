@@ -1,40 +1,72 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace vekta {
 
-// What the idle watcher looks at on one tick of the clock window's 100 ms timer.
-struct IdleTickInput {
-    std::string_view ssaver;     // "Optionen"/"SSaver" as stored
-    std::string_view ssaverTime; // "Optionen"/"SSaverTime" as stored
-    std::int32_t cursorX = 0;    // pointer position in screen pixels
-    std::int32_t cursorY = 0;
-    bool standbyActive = false;
-};
-
 // Ticks with the idle limit: "SSaverTime" times 500, halves to even; 0 when
-// the text is not a number or the product does not fit 32 bits.
+// the text is not a number or the product does not fit 32 bits. A tick is
+// 100 ms of idle time, so "SSaverTime" counts units of 50 seconds.
 std::int32_t IdleLimit(std::string_view ssaverTime);
 
-// Counts ticks while the pointer rests and says when standby after idle time
-// is due. Small movements within 4 pixels of an anchor do not count as
-// activity; a movement beyond that restarts the count. The fields keep the
-// names and widths the clock window gives them, so that the 16-bit ceiling
-// of the count and of the anchor behave as there.
+// Says when standby after idle time is due, from the user's input as it
+// happens rather than from a timer that polls.
+//
+// The count runs in ticks of 100 ms since its last restart and stops at the
+// ceiling of its 16 bits. A look at the pointer that finds it more than 4
+// pixels from an anchor on either axis restarts the count; smaller movements
+// drag the anchor along; the anchor does not follow a move away. Any other
+// input (a key) restarts the count too. Standby is due at the moment the
+// count reaches the limit, and only when a look since the restart found the
+// pointer resting exactly where the look before had found it. A limit that
+// the count passes without that waits for the next restart; a limit at the
+// ceiling, where the count stays, is due at any later look. While "SSaver"
+// is off the count and every field stand still. Times are milliseconds of a
+// monotonic clock.
 class IdleWatcher {
 public:
-  // True when this tick enters standby. The caller then plays the standby
-  // cue, sets standbyActive and shows the standby screen.
-  bool tick(const IdleTickInput& in);
+    static constexpr std::int64_t kTickMs = 100;
+    static constexpr std::int32_t kCeiling = 32767;
 
-  std::int16_t IdleTicks = 0;
-  std::int32_t LastCursorX = 0;
-  std::int32_t LastCursorY = 0;
-  bool CursorStill = false;
-  std::int16_t AnchorX = 0; // (0, 0) means the anchor is not set yet
-  std::int16_t AnchorY = 0;
+    // The stored "SSaver" and "SSaverTime", at `nowMs`; read them again
+    // whenever they may have changed.
+    void setOptions(std::int64_t nowMs, std::string_view ssaver, std::string_view ssaverTime);
+    // A look at the pointer, standing at (x, y); `atMs` is when it got
+    // there (the last motion seen) or when it was looked at.
+    void pointerAt(std::int64_t atMs, std::int32_t x, std::int32_t y);
+    // Input other than the pointer at `atMs`: the user is there.
+    void inputAt(std::int64_t atMs);
+
+    // When the count reaches the limit, if that still lies ahead; nothing
+    // when only a restart can bring standby (or the limit is at the
+    // ceiling and reached: then every look may).
+    std::optional<std::int64_t> deadlineMs(std::int64_t nowMs) const;
+    // Whether standby is due at this look. Below the ceiling the first look
+    // at or after the moment of the limit decides, once per restart. The
+    // caller then plays the standby cue, sets standbyActive and shows the
+    // standby screen.
+    bool standbyDue(std::int64_t nowMs, bool standbyActive);
+
+    // The count in ticks at `nowMs`.
+    std::int16_t idleTicks(std::int64_t nowMs) const;
+
+    std::int32_t LastCursorX = 0;
+    std::int32_t LastCursorY = 0;
+    bool CursorStill = false;
+    std::int16_t AnchorX = 0; // (0, 0) means the anchor is not set yet
+    std::int16_t AnchorY = 0;
+
+private:
+    void restart(std::int64_t atMs);
+    std::int64_t countedMs(std::int64_t nowMs) const;
+
+    bool enabled_ = false;
+    std::int32_t limit_ = 0;
+    std::int64_t countedMs_ = 0; // idle time counted up to sinceMs_
+    std::int64_t sinceMs_ = 0;   // from when the count runs on, while enabled
+    bool limitLooked_ = false;   // a look found the count at the limit since the restart
 };
 
 } // namespace vekta

@@ -21,6 +21,10 @@ void SoundCues::PlayModeCue() {
     playFile("2.wav");
 }
 
+void SoundCues::prepare() {
+    player_.prepare();
+}
+
 void SoundCues::playFile(const char* name) {
     // Without a known folder the name would point at the file-system root
     // or the working folder, neither of which holds the cues.

@@ -17,8 +17,10 @@ public:
     void PlayAlarmCue();   // "1.wav"
     void PlayStandbyCue(); // "13.wav"
     void PlayModeCue();    // "2.wav", on a change of reading
+    // Readies the player, so that a cue soon to come sounds at once.
+    void prepare();
 
-private:
+  private:
     void playFile(const char* name);
 
     SoundPlayer& player_;

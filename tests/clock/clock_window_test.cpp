@@ -31,6 +31,8 @@ protected:
     test::FakeTrayIcon& tray = fakes.tray;
     test::FakeZOrder& zOrder = fakes.zOrder;
     test::FakePointer& pointer = fakes.pointer;
+    test::FakeWallClockTimer& secondTimer = fakes.secondTimer;
+    test::FakeActivityService& activity = fakes.activity;
     SharedState shared;
     TrayMenu trayMenu;
     std::unique_ptr<ClockWindow> window;
@@ -278,19 +280,167 @@ TEST_F(ClockWindowTest, AlarmOpensTheAlarmScreenOnceAtItsSecond) {
     EXPECT_EQ(sound.played, std::vector<std::string>{"/opt/clock/1.wav"});
 }
 
-TEST_F(ClockWindowTest, StillPointerBringsStandbyAtTheIdleLimit) {
-    settings.set("Optionen/SSaver", "1");
-    settings.set("Optionen/SSaverTime", "1"); // 500 ticks
-    ClockWindow& w = load();
-    pointer.at = {400, 300};
+// The clock on its second ticks: the fake wall clock and the monotonic clock
+// move on together, and the second timer fires at every whole second.
+class ClockOnTicksTest : public ClockWindowTest {
+  protected:
+    int standbyOpened = 0;
+
+    ClockWindow& loadOnTicks() {
+        clock.steady = 1'000'000;
+        ClockWindow& w = load();
+        EXPECT_EQ(secondTimer.next(), (WallTime{clock.utc, 0})) << "the first tick comes at once";
+        secondTimer.fire();
+        return w;
+    }
+    // The wall clock and the monotonic clock move on by `ms`; the second
+    // timer and the idle deadline fire on the way, as they would.
+    void pass(std::int64_t ms) {
+        const std::int64_t end = clock.steady + ms;
+        while (true) {
+            std::int64_t next = clock.steady + (1000 - clock.nanos / 1'000'000);
+            const auto at = window->idleDeadlineMs();
+            EXPECT_EQ(window->idleTimer->isActive(), at.has_value());
+            const bool deadline = at && *at < next;
+            if (deadline)
+                next = std::max(*at, clock.steady);
+            if (next > end)
+                break;
+            advance(next - clock.steady);
+            if (deadline) {
+                window->idleTimer->stop();
+                window->watchIdle();
+            } else {
+                secondTimer.fire();
+            }
+        }
+        advance(end - clock.steady);
+    }
+    void advance(std::int64_t ms) {
+        clock.steady += ms;
+        const std::int64_t wallMs = (clock.utc * 1000 + clock.nanos / 1'000'000) + ms;
+        clock.utc = wallMs / 1000;
+        clock.nanos = static_cast<std::int32_t>(wallMs % 1000) * 1'000'000;
+        const std::int64_t local = clock.utc; // the fake clock keeps local time on UTC
+        clock.time.hour = int(local / 3600 % 24);
+        clock.time.minute = int(local / 60 % 60);
+        clock.time.second = int(local % 60);
+    }
+    void countStandby() {
+        closeStandbyWhenUp([this](StandbyScreen&) { ++standbyOpened; });
+    }
+    // Standby after 50 s of idle time on, the pointer resting at 400, 300;
+    // the standby screen closes at once and is counted.
+    ClockWindow& loadIdleOnTicks() {
+        settings.set("Optionen/SSaver", "1");
+        settings.set("Optionen/SSaverTime", "1");
+        pointer.at = {400, 300};
+        ClockWindow& w = loadOnTicks();
+        countStandby();
+        return w;
+    }
+};
+
+TEST_F(ClockOnTicksTest, EachSecondRedrawsOnceAndArmsTheNextWholeSecond) {
+    ClockWindow& w = loadOnTicks();
+    EXPECT_EQ(w.panel->accessibleName(), QStringLiteral("15:21:33"));
+    advance(999); // the timer woke early: the old second still on the clock
+    secondTimer.fire();
+    EXPECT_EQ(secondTimer.next(), (WallTime{clock.utc + 1, 0}));
+    advance(1);
+    secondTimer.fire();
+    EXPECT_EQ(w.panel->accessibleName(), QStringLiteral("15:21:34"));
+    EXPECT_EQ(secondTimer.next(), (WallTime{clock.utc + 1, 0}));
+    advance(3600'000 + 250); // the wall clock is set: the timer wakes at once
+    secondTimer.fire();
+    EXPECT_EQ(w.panel->accessibleName(), QStringLiteral("16:21:34"));
+    EXPECT_EQ(secondTimer.next(), (WallTime{clock.utc + 1, 0}));
+}
+
+TEST_F(ClockOnTicksTest, TheAlarmRingsOnTheTickOfItsSecond) {
+    settings.set("Optionen/Alarm", "1");
+    settings.set("Optionen/Alarmzeit", "15:21:36");
+    loadOnTicks();
     int opened = 0;
     closeStandbyWhenUp([&](StandbyScreen&) { ++opened; });
-    for (int tick = 0; tick < 499; ++tick)
-        w.watchIdle();
-    EXPECT_TRUE(sound.played.empty());
-    w.watchIdle();
+    pass(2'999);
+    EXPECT_EQ(opened, 0);
+    pass(1);
     EXPECT_EQ(opened, 1);
+    EXPECT_EQ(sound.played, std::vector<std::string>{"/opt/clock/1.wav"});
+}
+
+TEST_F(ClockOnTicksTest, TheAlarmScreenAndTheSoundAreMadeReadyFiveSecondsAhead) {
+    settings.set("Optionen/Alarm", "1");
+    settings.set("Optionen/Alarmzeit", "15:21:40");
+    ClockWindow& w = loadOnTicks(); // 15:21:33
+    pass(1'000);
+    EXPECT_EQ(sound.prepared, 0) << "nothing is held while the alarm is far";
+    EXPECT_EQ(w.findChild<StandbyScreen*>(), nullptr);
+    pass(1'000); // 15:21:35
+    EXPECT_EQ(sound.prepared, 1);
+    ASSERT_NE(w.findChild<StandbyScreen*>(), nullptr);
+    EXPECT_FALSE(w.findChild<StandbyScreen*>()->isVisible());
+    EXPECT_FALSE(shared.standbyActive);
+    pass(3'000);
+    EXPECT_EQ(sound.prepared, 1);
+}
+
+TEST_F(ClockOnTicksTest, AStillPointerBringsStandbyAtTheLimitOfIdleTime) {
+    loadIdleOnTicks();
+    pass(49'999);
+    EXPECT_EQ(standbyOpened, 0);
+    EXPECT_TRUE(sound.played.empty());
+    const int looks = pointer.positionReads;
+    EXPECT_LE(looks, 52) << "one look a second, not ten";
+    pass(1);
+    EXPECT_EQ(standbyOpened, 1);
     EXPECT_EQ(sound.played, std::vector<std::string>{"/opt/clock/13.wav"});
+}
+
+TEST_F(ClockOnTicksTest, InputRestartsTheIdleCount) {
+    loadIdleOnTicks();
+    pass(30'000);
+    activity.send(Activity::Kind::Input, clock.steady); // a key, the pointer resting
+    pass(49'900);
+    EXPECT_EQ(standbyOpened, 0);
+    pass(100);
+    EXPECT_EQ(standbyOpened, 1);
+}
+
+TEST_F(ClockOnTicksTest, MotionIsLookedAtAtOnceAndAtMostEveryTenthOfASecond) {
+    ClockWindow& w = loadIdleOnTicks();
+    pass(20'500);
+    const int reads = pointer.positionReads;
+    pointer.at = {403, 300}; // within 4 pixels: no restart
+    activity.send(Activity::Kind::PointerMotion, clock.steady);
+    EXPECT_EQ(pointer.positionReads, reads + 1);
+    advance(30);
+    pointer.at = {600, 300}; // moved away
+    activity.send(Activity::Kind::PointerMotion, clock.steady);
+    activity.send(Activity::Kind::PointerMotion, clock.steady);
+    EXPECT_EQ(pointer.positionReads, reads + 1) << "the next look waits for its tenth";
+    EXPECT_TRUE(w.motionTimer->isActive());
+    EXPECT_EQ(w.motionTimer->interval(), 70);
+    const std::int64_t movedAt = clock.steady;
+    advance(70);
+    w.motionTimer->stop();
+    QMetaObject::invokeMethod(w.motionTimer, "timeout");
+    EXPECT_EQ(pointer.positionReads, reads + 2);
+    pass(50'000 - (clock.steady - movedAt) - 1);
+    EXPECT_EQ(standbyOpened, 0) << "the count restarted when the pointer moved away";
+    pass(1);
+    EXPECT_EQ(standbyOpened, 1);
+}
+
+TEST_F(ClockOnTicksTest, APointerWarpedWithoutMotionIsSeenOnTheNextSecond) {
+    loadIdleOnTicks();
+    pass(40'000);
+    pointer.at = {900, 700}; // moved by another program: no motion event
+    pass(40'000);
+    EXPECT_EQ(standbyOpened, 0);
+    pass(11'000);
+    EXPECT_EQ(standbyOpened, 1);
 }
 
 TEST_F(ClockWindowTest, HoverTimerRestsTheButtonOnlyOutsideTheWindow) {

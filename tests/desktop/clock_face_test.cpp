@@ -5,14 +5,20 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QStringList>
 #include <QThread>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <sstream>
 #include <vector>
+
+#ifndef VEKTA_X11_PROBE
+#error "VEKTA_X11_PROBE must name the x11-probe tool (tests/desktop/tools)"
+#endif
 
 namespace vekta::desktop {
 namespace {
@@ -207,6 +213,65 @@ TEST_P(ClockFace, ShowsTheReadingInTheWorkedSlots) {
 
 INSTANTIATE_TEST_SUITE_P(Modes, ClockFace, ::testing::ValuesIn(kFaces),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The glyph picture of the digit that `frame` shows at `at`, or -1.
+int digitShown(const QImage& frame, QPoint at) {
+    for (int d = 0; d <= 9; ++d) {
+        const QImage glyph = glyphPicture(char('0' + d));
+        if (samePixels(frame.copy(QRect(at, glyph.size())), glyph))
+            return d;
+    }
+    return -1;
+}
+
+// On the real wall clock, the seconds of the time reading are watched from
+// outside for five seconds: every new reading must appear within the second
+// it names, and soon after its start. The bound is loose (a busy test
+// machine); the benchmarks measure the lag to the millisecond. A reading
+// redrawn on a free-running timer stands up to most of a second behind.
+TEST_F(DesktopTest, EachSecondOfTheTimeShowsWithinTheSecondItNames) {
+    auto& clock = startClock(launch(placedAt(1500, 750, 1), std::nullopt));
+    const auto window = clock.waitForWindow();
+    ASSERT_TRUE(window) << "no window titled Form2 appeared";
+    const QRect geometry = windowGeometry(*window);
+    ASSERT_FALSE(grabWhenPainted(geometry).isNull());
+
+    const Face& face = kFaces[0];
+    const QRect tens = slotRect(geometry.topLeft(), face, 6);
+    const QRect units = slotRect(geometry.topLeft(), face, 7);
+    const QRect seconds = tens.united(units);
+    QTemporaryDir frames;
+    ASSERT_TRUE(runCommand(QStringLiteral(VEKTA_X11_PROBE),
+                           {QStringLiteral("frames"), frames.path(), QString::number(seconds.x()),
+                            QString::number(seconds.y()), QString::number(seconds.width()),
+                            QString::number(seconds.height()), QStringLiteral("5")},
+                           15s)
+                    .ok())
+        << "the probe could not watch the screen";
+
+    QStringList names = QDir(frames.path()).entryList({QStringLiteral("*.ppm")}, QDir::Files);
+    std::sort(names.begin(), names.end(),
+              [](const QString& a, const QString& b) { return a.toLongLong() < b.toLongLong(); });
+    ASSERT_GE(names.size(), 5) << "fewer than four new readings in five seconds";
+    constexpr qint64 kLooseBoundMs = 400;
+    int previous = -1;
+    // The first picture is the one already up when the watch began.
+    for (int i = 0; i < names.size(); ++i) {
+        const qint64 atMs = names[i].chopped(4).toLongLong();
+        const QImage frame(frames.filePath(names[i]));
+        const int shown = digitShown(frame, tens.topLeft() - seconds.topLeft()) * 10 +
+                          digitShown(frame, units.topLeft() - seconds.topLeft());
+        ASSERT_GE(shown, 0) << "no digits at " << atMs;
+        if (i > 0) {
+            // The zone moves whole minutes, so the seconds are those of UTC.
+            EXPECT_EQ(shown, atMs / 1000 % 60)
+                << "the reading at " << atMs << " ms names another second";
+            EXPECT_LT(atMs % 1000, kLooseBoundMs) << "second " << shown << " came late";
+            EXPECT_EQ(shown, (previous + 1) % 60) << "a second skipped or shown twice";
+        }
+        previous = shown;
+    }
+}
 
 // The window's place survives a run: it opens where X/Y say, start-up keeps
 // that place as the backup, and SIGTERM stores it again.

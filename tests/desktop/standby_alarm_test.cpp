@@ -644,7 +644,20 @@ INSTANTIATE_TEST_SUITE_P(Formats, AlarmScreen, ::testing::ValuesIn(kAlarmCases),
 
 // ---- Standby after idle time ------------------------------------------------------
 
-using IdleStandby = DesktopTest;
+class IdleStandby : public DesktopTest {
+  protected:
+    // The clock with standby after `idleTime` ("SSaverTime") on, its window up.
+    ClockProcess& startIdleClock(const char* idleTime) {
+        LaunchOptions options;
+        options.settings =
+            SettingsValues{{QStringLiteral("Optionen"),
+                            {{QStringLiteral("SSaver"), QStringLiteral("1")},
+                             {QStringLiteral("SSaverTime"), QString::fromLatin1(idleTime)}}}};
+        auto& clock = startClock(options);
+        EXPECT_TRUE(clock.waitForWindow()) << "the clock window did not appear";
+        return clock;
+    }
+};
 
 // With "SSaverTime" = "1" the limit is 500 ticks of 100 ms. The pointer is
 // moved away every 0.8 s for 8 s, each move restarting the count, then left
@@ -653,12 +666,8 @@ using IdleStandby = DesktopTest;
 TEST_F(IdleStandby, ComesAfter500StillTicksCountedFromTheLastMove) {
     const QPoint rest(400, 500);
     ASSERT_TRUE(xdotool({"mousemove", QString::number(rest.x()), QString::number(rest.y())}).ok());
-    LaunchOptions options;
-    options.settings = SettingsValues{{QStringLiteral("Optionen"),
-                                       {{QStringLiteral("SSaver"), QStringLiteral("1")},
-                                        {QStringLiteral("SSaverTime"), QStringLiteral("1")}}}};
-    auto& clock = startClock(options);
-    ASSERT_TRUE(clock.waitForWindow()) << "the clock window did not appear";
+    auto& clock = startIdleClock("1");
+    ASSERT_FALSE(HasFailure());
 
     // Every place is 20 px or more from the first one, where the watcher's
     // anchor stays: each move is a move away.
@@ -772,6 +781,40 @@ TEST_F(TwoMonitors, StandbyBlacksOutTheOtherMonitorAndClosesWithAClickThere) {
         << "a click on the other monitor did not close the standby screen";
     EXPECT_TRUE(waitUntil([] { return opaqueCursorPixels() > 0; }, 3s))
         << "the pointer stayed hidden after the screen closed";
+}
+
+// Keys count as activity: with a limit of 5 s ("SSaverTime" 0.1) and the
+// pointer resting all along, a key typed every two seconds keeps the
+// standby screen away for twelve seconds; once the typing stops, it comes
+// about 5 s after the last key.
+TEST_F(IdleStandby, TypingWhileThePointerRestsKeepsItAway) {
+    ASSERT_TRUE(xdotool({"mousemove", "900", "600"}).ok());
+    auto& clock = startIdleClock("0.1");
+    ASSERT_FALSE(HasFailure());
+
+    QElapsedTimer sinceLastKey;
+    sinceLastKey.start();
+    QElapsedTimer typing;
+    typing.start();
+    while (typing.elapsed() < 12000) {
+        ASSERT_TRUE(xdotool({"key", "shift"}).ok());
+        sinceLastKey.start();
+        QThread::msleep(2000);
+        ASSERT_FALSE(standbyWindow(clock.pid())) << "standby came while the user was typing";
+    }
+    std::optional<WindowId> screen;
+    waitUntil(
+        [&] {
+            screen = standbyWindow(clock.pid());
+            return screen || !clock.isRunning();
+        },
+        15s);
+    const qint64 cameAfter = sinceLastKey.elapsed();
+    ASSERT_TRUE(screen) << "no standby within 15 s of the last key";
+    EXPECT_GE(cameAfter, 4500) << "standby came too early after the last key";
+    EXPECT_LE(cameAfter, 8000) << "standby came too late after the last key";
+    ASSERT_TRUE(xdotool({"key", "shift"}).ok());
+    EXPECT_TRUE(waitUntil([&] { return !standbyWindow(clock.pid()); }, 3s));
 }
 
 } // namespace

@@ -14,9 +14,12 @@ class FakeLocalClock : public LocalClock {
 public:
     LocalDateTime time;
     std::int64_t utc = 0;
+    std::int32_t nanos = 0;
+    std::int64_t steady = 0; // milliseconds of the monotonic clock
     std::function<std::string(const LocalDateTime&)> regionalFormat;
 
-    ClockReading read() const override { return {time, utc}; }
+    ClockReading read() const override { return {time, utc, nanos}; }
+    std::int64_t steadyMs() const override { return steady; }
     std::string longTimeText(const LocalDateTime& t) const override {
         return regionalFormat ? regionalFormat(t) : TimeOfDay24(t);
     }

@@ -7,6 +7,7 @@
 #include "fakes/fake_screen_saver.h"
 #include "fakes/fake_sound_player.h"
 #include "fakes/fake_tray_icon.h"
+#include "fakes/fake_wall_clock_timer.h"
 #include "fakes/fake_window_position.h"
 #include "fakes/fake_z_order.h"
 #include "fakes/memory_settings_backend.h"
@@ -19,6 +20,7 @@ namespace vekta::test {
 struct FakeServices {
     MemorySettingsBackend settings;
     FakeLocalClock clock;
+    FakeWallClockTimer secondTimer;
     FakeScreenMetrics screens;
     FakeSoundPlayer sound;
     FakeTrayIcon tray;
@@ -34,8 +36,8 @@ struct FakeServices {
     }
 
     Services services() {
-        return {settings,       clock,   screens,     sound,    tray,        zOrder,
-                windowPosition, pointer, screenSaver, activity, "/opt/clock"};
+        return {settings, clock,          secondTimer, screens,     sound,    tray,
+                zOrder,   windowPosition, pointer,     screenSaver, activity, "/opt/clock"};
     }
 };
 

@@ -11,8 +11,10 @@ namespace vekta::test {
 class FakeSoundPlayer : public SoundPlayer {
 public:
     std::vector<std::string> played;
+    int prepared = 0;
 
     void play(const std::string& path) override { played.push_back(path); }
+    void prepare() override { ++prepared; }
 };
 
 } // namespace vekta::test

@@ -1,5 +1,6 @@
-// A week in the life of the clock window, tick by tick: the four timers of the
-// window drive the plain core classes they drive in the program, against a
+// A week in the life of the clock window, tick by tick: the second tick, the
+// idle deadline, the input and the hover timer of the window drive the plain
+// core classes they drive in the program, against a
 // fake clock, a fake pointer and an in-memory settings store. The run is fast
 // enough for every `make test` and is the run `make sanitize` puts under
 // AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer.
@@ -8,6 +9,7 @@
 #include "clock/digit_row.h"
 #include "clock/window_drag.h"
 #include "reading/display_text.h"
+#include "reading/second_tick.h"
 #include "settings/settings_store.h"
 #include "standby/pointer_control.h"
 #include "watchers/alarm_watcher.h"
@@ -76,9 +78,10 @@ private:
     std::uint64_t state_ = 20271229;
 };
 
-// The clock window's state and its four timers: readingTimer (800 ms) renders the
-// digit row, alarmTimer (200 ms) asks the alarm watcher, idleTimer (100 ms) the idle
-// watcher, hoverTimer (50 ms) puts the mode button back to rest.
+// The clock window's state and what wakes it: the second tick renders the
+// digit row, asks the alarm watcher and looks at the pointer; input and the
+// idle deadline wake the idle watcher; the hover timer (50 ms) puts the mode
+// button back to rest.
 class Week {
 public:
     test::MemorySettingsBackend backend;
@@ -91,17 +94,19 @@ public:
     int displayMode = kModeTime;
     AlarmWatcher alarm;
     IdleWatcher idle;
+    SecondTick secondTick;
+    std::int64_t nextWakeMs = 0; // the second tick's armed instant, wall clock
     ButtonHover hover;
     bool standbyActive = false;
     std::int64_t alarmScreenClosesAtMs = -1; // the alarm screen is up until then
 
     // What the week saw.
     std::vector<std::string> rings;         // "dd.mm.yyyy hh:mm:ss" of every ringing
-    std::vector<std::int64_t> standbyTicks; // idle tick numbers that entered standby
+    std::vector<std::int64_t> standbyMs;    // when standby came, ms of the run
     std::vector<std::string> dates;         // every date text shown, once each in order
     std::set<char> stardateYears;           // last year digits the stardate showed
     std::int64_t renders = 0;
-    std::int64_t idleTicks = 0;
+    std::int64_t looks = 0;
     std::int64_t hoverRestsOutside = 0; // hoverTimer ticks with the pointer outside the window
 
     // The window stands at (600, 400) pixels; its place and size in twips,
@@ -157,15 +162,42 @@ public:
             alarmScreenClosesAtMs = utcMs + 90 * 1000; // read and closed after a minute and a half
     }
 
-    void watchIdle() {
-        ++idleTicks;
-        const PointerControl cursor(pointer, screens);
-        const std::string ssaver = settings.read(Setting::SSaver);
-        const std::string ssaverTime = settings.read(Setting::SSaverTime);
-        if (!idle.tick({ssaver, ssaverTime, cursor.X(), cursor.Y(), standbyActive}))
+    // The second timer's wake-up at `utcMs`.
+    void onSecond(std::int64_t utcMs, std::int64_t steadyMs) {
+        const TickPlan plan = secondTick.onWake({utcMs / 1000, int(utcMs % 1000) * 1'000'000});
+        nextWakeMs = plan.wakeAt.seconds * 1000;
+        if (!plan.refresh)
             return;
-        standbyTicks.push_back(idleTicks);
+        refreshReading();
+        if (::testing::Test::HasFatalFailure())
+            return;
+        idle.setOptions(steadyMs, settings.read(Setting::SSaver),
+                        settings.read(Setting::SSaverTime));
+        lookAtPointer(steadyMs);
+        checkAlarm(utcMs);
+    }
+
+    void lookAtPointer(std::int64_t steadyMs) {
+        ++looks;
+        const PointerControl cursor(pointer, screens);
+        idle.pointerAt(steadyMs, cursor.X(), cursor.Y());
+        decideIdle(steadyMs);
+    }
+    void keyPressed(std::int64_t steadyMs) {
+        idle.inputAt(steadyMs);
+        decideIdle(steadyMs);
+    }
+    void decideIdle(std::int64_t steadyMs) {
+        if (!idle.standbyDue(steadyMs, standbyActive))
+            return;
+        standbyMs.push_back(steadyMs);
         standbyActive = true;
+    }
+    // The idle deadline's timer.
+    void idleDeadline(std::int64_t steadyMs) {
+        const auto at = idle.deadlineMs(steadyMs);
+        if (at && *at <= steadyMs)
+            lookAtPointer(steadyMs);
     }
 
     void settleModeButton() {
@@ -182,7 +214,7 @@ public:
 // The user: by day the pointer now and then trembles, wanders off or comes
 // over the clock and its button; at night it rests. A move across the screen
 // closes the standby screen. Every ten minutes the mode button is clicked.
-void userActs(Week& w, Dice& dice, std::int64_t utcMs) {
+void userActs(Week& w, Dice& dice, std::int64_t utcMs, std::int64_t steadyMs) {
     const LocalDateTime& t = w.clock.time;
     if (utcMs % (10 * 60 * 1000) == 0)
         w.displayMode = nextDisplayMode(w.displayMode);
@@ -192,10 +224,12 @@ void userActs(Week& w, Dice& dice, std::int64_t utcMs) {
     case 0: // a tremble of a few pixels
         w.pointer.at.x += dice.below(7) - 3;
         w.pointer.at.y += dice.below(7) - 3;
+        w.lookAtPointer(steadyMs); // the motion event's look
         break;
     case 1: // across the screen
         w.pointer.at = {dice.below(1280), dice.below(1024)};
         w.standbyActive = false;
+        w.lookAtPointer(steadyMs);
         break;
     case 2: // over the clock, then a press and a release on the button
         w.pointer.at = {w.windowRect.left + 10 + dice.below(100), w.windowRect.top + 10};
@@ -203,29 +237,35 @@ void userActs(Week& w, Dice& dice, std::int64_t utcMs) {
         w.hover.buttonPressed();
         w.hover.buttonReleased();
         w.standbyActive = false;
+        w.lookAtPointer(steadyMs);
+        break;
+    case 3: // a key, the pointer where it was
+        w.standbyActive = false;
+        w.keyPressed(steadyMs);
         break;
     default:
         break;
     }
 }
 
-TEST(SimulatedWeek, AllFourTimersRunAWeekThroughBothDaylightSavingChangesAndTheNewYear) {
+TEST(SimulatedWeek, TheTicksRunAWeekThroughBothDaylightSavingChangesAndTheNewYear) {
     Week w;
     Dice dice;
     w.pointer.at = {100, 100};
     const std::int64_t startUtc = serial(2027, 12, 29, 11, 0, 0); // 12:00 local
     const std::int64_t endUtcMs = (startUtc + 7 * kDay) * 1000;
 
+    const std::int64_t steady0 = 1'000'000 - startUtc * 1000; // the monotonic clock's offset
+    w.idle.setOptions(1'000'000, "1", "1");
+    w.nextWakeMs = startUtc * 1000;
     for (std::int64_t ms = startUtc * 1000; ms < endUtcMs; ms += 50) {
+        const std::int64_t steady = ms + steady0;
         w.setClock(ms);
-        userActs(w, dice, ms);
+        userActs(w, dice, ms, steady);
         w.settleModeButton();
-        if (ms % 100 == 0)
-            w.watchIdle();
-        if (ms % 200 == 0)
-            w.checkAlarm(ms);
-        if (ms % 800 == 0)
-            w.refreshReading();
+        if (ms >= w.nextWakeMs)
+            w.onSecond(ms, steady);
+        w.idleDeadline(steady);
         if (::testing::Test::HasFatalFailure())
             return;
     }
@@ -241,13 +281,13 @@ TEST(SimulatedWeek, AllFourTimersRunAWeekThroughBothDaylightSavingChangesAndTheN
                                                  "01.01.2028", "02.01.2028", "03.01.2028",
                                                  "04.01.2028", "05.01.2028"}));
     EXPECT_EQ(w.stardateYears, (std::set<char>{'7', '8'}));
-    EXPECT_EQ(w.renders, 7 * kDay * 1000 / 800);
+    EXPECT_EQ(w.renders, 7 * kDay); // one a second, none skipped
 
     // Every night the pointer rests long enough for standby. Two entries lie
-    // at least the idle limit apart, because only a move restarts the count.
-    EXPECT_GE(w.standbyTicks.size(), 7u);
-    for (std::size_t k = 1; k < w.standbyTicks.size(); ++k)
-        EXPECT_GE(w.standbyTicks[k] - w.standbyTicks[k - 1], 500) << k;
+    // at least the idle limit apart, because only input restarts the count.
+    EXPECT_GE(w.standbyMs.size(), 7u);
+    for (std::size_t k = 1; k < w.standbyMs.size(); ++k)
+        EXPECT_GE(w.standbyMs[k] - w.standbyMs[k - 1], 50'000) << k;
     EXPECT_GT(w.hoverRestsOutside, 0);
 }
 

@@ -471,5 +471,23 @@ TEST(ClockJumps, DateAndStardateTextsChangeOnTheFirstRedrawAfterTheLocalClock) {
     }
 }
 
+TEST(SecondsToAlarm, CountsToTheNextTimeTheWallClockShowsTheAlarmTime) {
+    const struct {
+        const char* alarm;
+        const char* time;
+        LocalDateTime now;
+        std::optional<int> seconds;
+    } cases[] = {
+        {"1", "07:05:00", {2010, 11, 29, 7, 4, 55}, 5},
+        {"1", "07:05:00", {2010, 11, 29, 7, 5, 0}, 0},
+        {"1", "07:05:00", {2010, 11, 29, 7, 5, 1}, 86399}, // tomorrow
+        {"1", "00:00:00", {2010, 12, 31, 23, 59, 58}, 2},  // across midnight
+        {"0", "07:05:00", {2010, 11, 29, 7, 4, 55}, std::nullopt},
+        {"1", "7:05", {2010, 11, 29, 7, 4, 55}, std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SecondsToAlarm(c.alarm, c.time, c.now), c.seconds) << c.alarm << " " << c.time;
+}
+
 } // namespace
 } // namespace vekta
