@@ -31,6 +31,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "vekta-dezez: %s\n", why.c_str());
         return 1;
     }
+    // The clock redraws a glyph or two a second. Drawn through shared memory,
+    // each redraw waits for a completion event from the X server, which
+    // wakes Qt's event reader thread and then this one; sent as a plain
+    // request it costs no answer. The rare full-screen drawing of the
+    // standby screen does not miss the shared memory.
+    if (qEnvironmentVariableIsEmpty("QT_XCB_NO_MITSHM"))
+        qputenv("QT_XCB_NO_MITSHM", "1");
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     // Styles cache their drawings per palette, and every opening of a dialog

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cmath>
 
 // Xlib last: its macros clash with Qt's names.
 #include <X11/Xlib.h>
@@ -40,6 +41,8 @@ X11Pointer::X11Pointer() = default;
 
 X11Pointer::~X11Pointer() {
     removeBarriers();
+    if (queryDisplay_)
+        XCloseDisplay(queryDisplay_);
     if (blankCursorSet_ && qGuiApp)
         QGuiApplication::restoreOverrideCursor();
 }
@@ -47,6 +50,25 @@ X11Pointer::~X11Pointer() {
 std::optional<PixelPoint> X11Pointer::position() const {
     if (!qGuiApp)
         return std::nullopt;
+    if (!queryDisplayTried_ && applicationX11Display()) {
+        queryDisplayTried_ = true;
+        queryDisplay_ = XOpenDisplay(DisplayString(applicationX11Display()));
+    }
+    if (queryDisplay_) {
+        Window root = 0;
+        Window child = 0;
+        int x = 0;
+        int y = 0;
+        int winX = 0;
+        int winY = 0;
+        unsigned mask = 0;
+        if (XQueryPointer(queryDisplay_, DefaultRootWindow(queryDisplay_), &root, &child, &x, &y,
+                          &winX, &winY, &mask)) {
+            const double ratio = devicePixelRatio();
+            return PixelPoint{static_cast<std::int32_t>(std::lround(x / ratio)),
+                              static_cast<std::int32_t>(std::lround(y / ratio))};
+        }
+    }
     const QPoint p = QCursor::pos();
     return PixelPoint{p.x(), p.y()};
 }

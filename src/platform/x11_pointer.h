@@ -5,6 +5,7 @@
 #include <vector>
 
 class QWidget;
+struct _XDisplay;
 
 namespace vekta {
 
@@ -34,6 +35,13 @@ public:
 
 private:
     void removeBarriers();
+
+    // A connection of its own for asking where the pointer is: the answer
+    // comes to the asking thread, where on the application's connection it
+    // would wake Qt's event reader thread and then this one, once a second
+    // for the idle watcher's look.
+    mutable ::_XDisplay* queryDisplay_ = nullptr;
+    mutable bool queryDisplayTried_ = false;
 
     int displayCount_ = 0;
     bool blankCursorSet_ = false;
