@@ -69,7 +69,13 @@ seconds_stats() { # FILE
     awk -F= '$1 == "change_ms" { t[n++] = $2 }
         END {
             if (n < 2) exit
-            for (i = 0; i < n; i++) lag[i] = t[i] - 1000 * int(t[i] / 1000)
+            # A picture that comes in the last 50 ms before a second (xclock
+            # rounds its timeouts) counts as early for that second.
+            for (i = 0; i < n; i++) {
+                lag[i] = t[i] - 1000 * int(t[i] / 1000)
+                sec[i] = int(t[i] / 1000)
+                if (lag[i] > 950) { lag[i] -= 1000; sec[i]++ }
+            }
             for (i = 0; i < n; i++) for (j = i + 1; j < n; j++) if (lag[j] < lag[i]) { x = lag[i]; lag[i] = lag[j]; lag[j] = x }
             med = n % 2 ? lag[(n - 1) / 2] : (lag[n / 2 - 1] + lag[n / 2]) / 2
             lo = 1e9; hi = 0; ok = 0; skip = 0; twice = 0
@@ -78,7 +84,7 @@ seconds_stats() { # FILE
                 if (d < lo) lo = d
                 if (d > hi) hi = d
                 if (d >= 980 && d <= 1020) ok++
-                s = int(t[i] / 1000) - int(t[i - 1] / 1000)
+                s = sec[i] - sec[i - 1]
                 if (s == 0) twice++
                 if (s > 1) skip += s - 1
             }

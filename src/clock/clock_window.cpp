@@ -39,6 +39,9 @@ constexpr double kButtonSize = 450;
 // for a look every 100 ms.
 constexpr std::int64_t kMotionLookMs = IdleWatcher::kTickMs;
 
+// How long before the alarm or the idle limit the standby screen is made ready.
+constexpr int kPrepareAheadSeconds = 5;
+
 QTimer* makeTimer(QObject* owner, int intervalMs, bool singleShot = false) {
     auto* timer = new QTimer(owner);
     timer->setInterval(intervalMs);
@@ -543,16 +546,21 @@ void ClockWindow::checkAlarm(const ClockReading& now) {
     }
 }
 
-// The alarm screen's first showing would build the window, load fonts and
-// connect to the sound server inside the alarm second. A few seconds ahead
-// that is done here instead; at rest, far from the alarm, nothing is held.
+// The standby screen's first showing would build the window, load fonts and
+// connect to the sound server in the moment it is due. A few seconds before
+// the alarm or the idle limit that is done instead; at rest, far from both,
+// nothing more is held.
 void ClockWindow::prepareForAlarm(const std::string& alarm, const std::string& alarmTime,
                                   const LocalDateTime& now) {
-    constexpr int kAheadSeconds = 5;
     const auto due = SecondsToAlarm(alarm, alarmTime, now);
-    if (preparedForAlarm_ || !due || *due > kAheadSeconds)
+    if (due && *due <= kPrepareAheadSeconds)
+        prepareStandbyScreen();
+}
+
+void ClockWindow::prepareStandbyScreen() {
+    if (standbyPrepared_)
         return;
-    preparedForAlarm_ = true;
+    standbyPrepared_ = true;
     standbyScreen().prepare();
     cues_.prepare();
 }
@@ -616,6 +624,8 @@ void ClockWindow::armIdleDeadline() {
         idleTimer->stop();
         return;
     }
+    if (*at - now <= kPrepareAheadSeconds * 1000)
+        prepareStandbyScreen();
     idleTimer->start(int(std::clamp<std::int64_t>(*at - now, 0, 24LL * 3600 * 1000)));
 }
 

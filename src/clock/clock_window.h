@@ -131,6 +131,7 @@ private:
     void checkAlarm(const ClockReading& now);
     void prepareForAlarm(const std::string& alarm, const std::string& alarmTime,
                          const LocalDateTime& now);
+    void prepareStandbyScreen();
     void readIdleOptions();
     void lookAtPointer(std::int64_t atMs);
     void decideIdle();
@@ -174,7 +175,7 @@ private:
     std::string shownText_;
     GlyphWidths glyphWidths_{};
     bool shutDown_ = false;
-    bool preparedForAlarm_ = false;
+    bool standbyPrepared_ = false;
 };
 
 } // namespace vekta

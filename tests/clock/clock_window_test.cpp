@@ -388,7 +388,10 @@ TEST_F(ClockOnTicksTest, TheAlarmScreenAndTheSoundAreMadeReadyFiveSecondsAhead) 
 
 TEST_F(ClockOnTicksTest, AStillPointerBringsStandbyAtTheLimitOfIdleTime) {
     loadIdleOnTicks();
-    pass(49'999);
+    pass(44'000);
+    EXPECT_EQ(sound.prepared, 0);
+    pass(5'999);
+    EXPECT_EQ(sound.prepared, 1) << "the standby screen is made ready a few seconds ahead";
     EXPECT_EQ(standbyOpened, 0);
     EXPECT_TRUE(sound.played.empty());
     const int looks = pointer.positionReads;
