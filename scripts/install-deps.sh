@@ -10,7 +10,7 @@ build_pkgs=(cmake ninja-build g++ make pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core)
 desktop_pkgs=(xvfb openbox trayer xdotool x11-utils x11-xserver-utils imagemagick
   pulseaudio pulseaudio-utils sox faketime dbus procps
-  desktop-file-utils appstream dpkg-dev x11-apps locales)
+  desktop-file-utils appstream dpkg-dev x11-apps locales python3-gi)
 
 if [ $# -gt 0 ]; then
   wanted=("$@")

@@ -176,7 +176,7 @@ void ClockWindow::start() {
     trayMenu_.markReading(displayMode);
     refreshReading();
     setWindowState(Qt::WindowNoState);
-    services_.tray.add(trayMenu_.windowIcon(), QStringLiteral("VEKTA-Dezez"),
+    services_.tray.add(trayMenu_.windowIcon(), QStringLiteral("VEKTA-Dezez"), *trayMenu_.menu,
                        [this](TrayEvent e, QPoint pos) { onTrayEvent(e, pos); });
     show();
     settings_.write({{Setting::XBackup, numberText(Left())}, {Setting::YBackup, numberText(Top())}});
@@ -403,7 +403,10 @@ void ClockWindow::closeEvent(QCloseEvent* event) {
 // ---- Tray and menu --------------------------------------------------------
 
 void ClockWindow::onTrayEvent(TrayEvent event, QPoint globalPos) {
-    if (trayBusy || shutDown_)
+    // A notification area that shows the menu itself runs its commands
+    // outside this guard: a double click while its standby screen is up
+    // must not play the cue again.
+    if (trayBusy || shutDown_ || (standby_ && standby_->isShownModally()))
         return;
     trayBusy = true;
     if (event == TrayEvent::LeftDoubleClick)

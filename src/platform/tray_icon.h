@@ -5,6 +5,7 @@
 #include <functional>
 
 class QIcon;
+class QMenu;
 class QString;
 
 namespace vekta {
@@ -19,7 +20,9 @@ public:
     virtual ~TrayIcon() = default;
     // Shows the icon; false when the desktop has no notification area now.
     // The icon appears by itself when a notification area comes up later.
-    virtual bool add(const QIcon& icon, const QString& tip, Handler handler) = 0;
+    // Where the notification area shows menus itself (StatusNotifierItem
+    // hosts), it is handed `menu`; there the handler gets no RightButton.
+    virtual bool add(const QIcon& icon, const QString& tip, QMenu& menu, Handler handler) = 0;
     virtual void remove() = 0;
 };
 

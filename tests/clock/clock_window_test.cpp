@@ -71,6 +71,7 @@ TEST_F(ClockWindowTest, FirstStartShowsTheTimeAtTheOriginAndWritesOnlyTheBackup)
     EXPECT_EQ(w.panel->geometry(), QRect(3, 3, 153, 33));
     EXPECT_TRUE(tray.shown);
     EXPECT_EQ(tray.tip, QStringLiteral("VEKTA-Dezez"));
+    EXPECT_EQ(tray.menu, trayMenu.menu) << "the tray was not handed the tray menu";
     EXPECT_FALSE(trayMenu.onTopItem->isChecked());
     EXPECT_TRUE(zOrder.calls.empty());
     ASSERT_EQ(settings.writes.size(), 2u);
@@ -256,6 +257,20 @@ TEST_F(ClockWindowTest, TrayDoubleClickRunsStandbyOnceAtATime) {
     EXPECT_FALSE(shared.standbyActive);
     EXPECT_EQ(sound.played, std::vector<std::string>{"/opt/clock/13.wav"});
     EXPECT_EQ(pointer.displayCount, 0);
+}
+
+// A notification area that shows the menu itself runs "Standby-Modus"
+// outside the tray guard; a double click on the icon meanwhile neither opens
+// a second screen nor plays the cue again.
+TEST_F(ClockWindowTest, TrayDoubleClickDuringStandbyFromTheMenuIsDropped) {
+    ClockWindow& w = load();
+    closeStandbyWhenUp([&](StandbyScreen&) {
+        EXPECT_FALSE(w.trayBusy);
+        tray.send(TrayEvent::LeftDoubleClick);
+    });
+    w.showStandby(); // the menu item's command
+    EXPECT_FALSE(shared.standbyActive);
+    EXPECT_EQ(sound.played, std::vector<std::string>{"/opt/clock/13.wav"});
 }
 
 TEST_F(ClockWindowTest, AlarmOpensTheAlarmScreenOnceAtItsSecond) {

@@ -386,6 +386,69 @@ std::optional<Window> findTrayIcon(const QString& wmClass, Millis deadline) {
     }
 }
 
+PrivateSessionBus::PrivateSessionBus() {
+    m_daemon.setProgram(QStringLiteral("dbus-daemon"));
+    m_daemon.setArguments({QStringLiteral("--session"), QStringLiteral("--nofork"),
+                           QStringLiteral("--print-address=1"),
+                           QStringLiteral("--address=unix:dir=") + m_dir.path()});
+    m_daemon.setStandardErrorFile(QProcess::nullDevice());
+    startInOwnGroup(m_daemon);
+    if (!m_daemon.waitForStarted(10000))
+        return;
+    QElapsedTimer waited;
+    waited.start();
+    while (!m_daemon.canReadLine() && waited.elapsed() < 10000 &&
+           m_daemon.state() == QProcess::Running)
+        m_daemon.waitForReadyRead(100);
+    m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
+}
+
+PrivateSessionBus::~PrivateSessionBus() {
+    for (auto it = m_helpers.rbegin(); it != m_helpers.rend(); ++it) {
+        QProcess& helper = **it;
+        if (helper.state() == QProcess::NotRunning)
+            continue;
+        helper.terminate();
+        if (!helper.waitForFinished(3000))
+            endGroup(helper);
+    }
+    m_daemon.terminate();
+    if (!m_daemon.waitForFinished(3000))
+        endGroup(m_daemon);
+}
+
+QString PrivateSessionBus::environmentEntry() const {
+    return QStringLiteral("DBUS_SESSION_BUS_ADDRESS=") + m_address;
+}
+
+bool PrivateSessionBus::spawn(const QString& program, const QStringList& arguments,
+                              const QString& log) {
+    auto helper = std::make_unique<QProcess>();
+    auto environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_address);
+    helper->setProcessEnvironment(environment);
+    helper->setProgram(program);
+    helper->setArguments(arguments);
+    helper->setProcessChannelMode(QProcess::MergedChannels);
+    helper->setStandardOutputFile(log.isEmpty() ? QProcess::nullDevice() : log);
+    startInOwnGroup(*helper);
+    const bool started = helper->waitForStarted(10000);
+    m_helpers.push_back(std::move(helper));
+    return started;
+}
+
+CommandResult PrivateSessionBus::run(const QString& program, const QStringList& arguments,
+                                     Millis deadline) {
+    QProcess process;
+    auto environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_address);
+    process.setProcessEnvironment(environment);
+    process.setProgram(program);
+    process.setArguments(arguments);
+    startInOwnGroup(process);
+    return finish(process, deadline);
+}
+
 SinkRecording::SinkRecording(int seconds) : m_seconds(seconds) {
     // parec is not stopped by a signal (it would drop its buffered tail) but
     // by head closing the pipe after the wanted number of bytes; a small

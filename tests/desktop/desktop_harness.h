@@ -177,6 +177,35 @@ class SinkRecording {
     QProcess m_recorder;
 };
 
+// A private D-Bus session bus for one test: a dbus-daemon of its own, with
+// helper services on it (a tray host, fake desktop services). Everything is
+// ended with the object, the helpers before the bus.
+class PrivateSessionBus {
+  public:
+    PrivateSessionBus();
+    ~PrivateSessionBus();
+    PrivateSessionBus(const PrivateSessionBus&) = delete;
+    PrivateSessionBus& operator=(const PrivateSessionBus&) = delete;
+
+    bool ok() const { return !m_address.isEmpty(); }
+    QString address() const { return m_address; }
+    // "DBUS_SESSION_BUS_ADDRESS=...", for LaunchOptions::environment.
+    QString environmentEntry() const;
+    // Starts a helper with this bus as its session bus; its output goes to
+    // `log` when given. False when it could not be started.
+    bool spawn(const QString& program, const QStringList& arguments, const QString& log = {});
+    // Runs a command on this bus to its end.
+    CommandResult run(const QString& program, const QStringList& arguments, Millis deadline = 10s);
+    // A file in a folder that lives as long as the bus, for helpers' logs.
+    QString filePath(const QString& name) const { return m_dir.filePath(name); }
+
+  private:
+    QTemporaryDir m_dir;
+    QProcess m_daemon;
+    std::vector<std::unique_ptr<QProcess>> m_helpers;
+    QString m_address;
+};
+
 // How to start the program.
 struct LaunchOptions {
     // The settings file to start with; none at all when empty.

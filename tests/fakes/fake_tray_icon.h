@@ -3,6 +3,7 @@
 #include "platform/tray_icon.h"
 
 #include <QIcon>
+#include <QMenu>
 #include <QString>
 
 namespace vekta::test {
@@ -16,7 +17,10 @@ public:
     int removals = 0;
     Handler handler;
 
-    bool add(const QIcon&, const QString& t, Handler h) override {
+    QMenu* menu = nullptr;
+
+    bool add(const QIcon&, const QString& t, QMenu& m, Handler h) override {
+        menu = &m;
         shown = true;
         tip = t;
         handler = std::move(h);
