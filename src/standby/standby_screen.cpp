@@ -144,6 +144,11 @@ void StandbyScreen::load() {
     const PixelRect screen = screens_.primaryScreen();
     setGeometry(screen.x, screen.y, screen.width, screen.height);
     canvas_->setGeometry(0, 0, screen.width, screen.height);
+    // Full screen also in the window manager's eyes (_NET_WM_STATE_FULLSCREEN):
+    // panels that keep above ordinary windows, and the bars of Wayland
+    // compositors, give way only to that.
+    winId();
+    setWindowState(windowState() | Qt::WindowFullScreen);
 
     const TwipsPerPixel f = screens_.twipsPerPixel();
     const auto width = static_cast<float>(screen.width * f.x);
@@ -166,6 +171,7 @@ void StandbyScreen::unload() {
     releaseKeyboard();
     uncoverOtherScreens();
     hide();
+    setWindowState(windowState() & ~Qt::WindowFullScreen);
 
     showPointer();
     screenSaver_.release();

@@ -452,6 +452,10 @@ TEST_F(StandbyScreen, TrayDoubleClickCoversTheScreenHidesThePointerAndHoldsOffTh
         5s);
     ASSERT_TRUE(screen) << "no standby screen after a double click on the tray icon";
     EXPECT_EQ(windowGeometry(*screen), kScreen);
+    EXPECT_TRUE(windowProperty(*screen, QStringLiteral("_NET_WM_STATE"))
+                    .contains(QStringLiteral("_NET_WM_STATE_FULLSCREEN")))
+        << "the window manager was not asked for full screen: "
+        << windowProperty(*screen, QStringLiteral("_NET_WM_STATE")).toStdString();
     EXPECT_TRUE(waitUntil([] { return opaqueCursorPixels() == 0; }, 3s))
         << "the pointer is still visible: " << opaqueCursorPixels() << " opaque pixels";
 
@@ -460,6 +464,11 @@ TEST_F(StandbyScreen, TrayDoubleClickCoversTheScreenHidesThePointerAndHoldsOffTh
         << "the standby screen did not paint itself within 5 s";
     keepForViewing(shot, QStringLiteral("standby-screen"));
     expectStandbyLayout(shot, Use::Standby);
+    // trayer keeps above ordinary windows; over the screen it must not show.
+    const QRect panel = trayPanelGeometry();
+    EXPECT_FALSE(panel.isEmpty()) << "no tray panel";
+    EXPECT_EQ(countPixels(shot, panel, {0x000000}), panel.width() * panel.height())
+        << "trayer's panel shows over the standby screen";
 
     // No input for well over the saver's second: it must stay off.
     QThread::msleep(std::max<qint64>(0, 1600 - sinceInput.elapsed()));
