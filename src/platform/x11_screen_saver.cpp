@@ -2,12 +2,6 @@
 
 #include "platform/x11_display.h"
 
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
-#include <QString>
-
 #include <cstdio>
 
 // Xlib last: its macros clash with Qt's names.
@@ -17,19 +11,27 @@
 namespace vekta {
 namespace {
 
-const QString kService = QStringLiteral("org.freedesktop.ScreenSaver");
-const QString kPath = QStringLiteral("/org/freedesktop/ScreenSaver");
-const QString kInterface = QStringLiteral("org.freedesktop.ScreenSaver");
-
 bool hasScreenSaverExtension(Display* display) {
     int eventBase = 0;
     int errorBase = 0;
     return display && XScreenSaverQueryExtension(display, &eventBase, &errorBase);
 }
 
+// XWayland announces itself with an extension of its name.
+bool isXWayland(Display* display) {
+    int opcode = 0;
+    int eventBase = 0;
+    int errorBase = 0;
+    return XQueryExtension(display, "XWAYLAND", &opcode, &eventBase, &errorBase);
+}
+
 } // namespace
 
-X11ScreenSaver::X11ScreenSaver() = default;
+X11ScreenSaver::X11ScreenSaver()
+    : busHolds_([this](int holding) {
+          if (holding == 0 && !suspendHolds_)
+              sayNothingHolds();
+      }) {}
 
 X11ScreenSaver::~X11ScreenSaver() {
     release();
@@ -47,8 +49,20 @@ void X11ScreenSaver::inhibit() {
         XResetScreenSaver(display);
         XFlush(display);
         suspended_ = true;
+        suspendHolds_ = !isXWayland(display);
     }
-    inhibitOnSessionBus();
+    if (!busHolds_.take()) {
+        if (!suspendHolds_) {
+            sayNothingHolds();
+            return;
+        }
+        static bool told = false;
+        if (!told) {
+            told = true;
+            std::fprintf(stderr, "vekta-dezez: no session bus; the screen saver is held off "
+                                 "through the X server only\n");
+        }
+    }
 }
 
 void X11ScreenSaver::release() {
@@ -63,54 +77,16 @@ void X11ScreenSaver::release() {
         }
         suspended_ = false;
     }
-    if (cookie_) {
-        uninhibitOnSessionBus(*cookie_);
-        cookie_.reset();
-    }
-    // An inhibit still on its way is given back when its answer arrives.
+    busHolds_.giveBack();
 }
 
-void X11ScreenSaver::inhibitOnSessionBus() {
-    if (pendingInhibit_)
-        return; // the earlier request's answer decides
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected()) {
-        static bool told = false;
-        if (!told) {
-            told = true;
-            std::fprintf(stderr, "vekta-dezez: no session bus; the screen saver is held off "
-                                 "through the X server only\n");
-        }
-        return;
+void X11ScreenSaver::sayNothingHolds() {
+    static bool told = false;
+    if (!told) {
+        told = true;
+        std::fprintf(stderr, "vekta-dezez: nothing here holds the screen saver off while the "
+                             "standby screen is up\n");
     }
-    QDBusMessage call =
-        QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Inhibit"));
-    call << QStringLiteral("VEKTA-Dezez") << QStringLiteral("Standby-Modus");
-    // Asked without waiting: a desktop that is slow to answer must not
-    // hold up the screen.
-    pendingInhibit_ = std::make_unique<QDBusPendingCallWatcher>(bus.asyncCall(call));
-    QObject::connect(pendingInhibit_.get(), &QDBusPendingCallWatcher::finished,
-                     [this](QDBusPendingCallWatcher* watcher) {
-                         const QDBusPendingReply<unsigned> reply = *watcher;
-                         if (reply.isValid()) {
-                             if (held_)
-                                 cookie_ = reply.value();
-                             else
-                                 uninhibitOnSessionBus(reply.value());
-                         }
-                         // Without a service, the X suspend holds the saver alone.
-                         pendingInhibit_.release()->deleteLater();
-                     });
-}
-
-void X11ScreenSaver::uninhibitOnSessionBus(unsigned cookie) {
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected())
-        return;
-    QDBusMessage call =
-        QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("UnInhibit"));
-    call << cookie;
-    bus.send(call);
 }
 
 } // namespace vekta

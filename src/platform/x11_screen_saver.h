@@ -1,19 +1,16 @@
 #pragma once
 
 #include "platform/screen_saver.h"
-
-#include <memory>
-#include <optional>
-
-class QDBusPendingCallWatcher;
+#include "platform/session_bus_saver_holds.h"
 
 namespace vekta {
 
-// Holds the screen saver off in two ways at once: the X screen-saver
-// extension's suspend, which belongs to this client and ends with it even
-// after a crash, and the desktop's org.freedesktop.ScreenSaver inhibit on the
-// session bus, where a service answers. Neither touches the user's own
-// saver settings.
+// Holds the screen saver off in every way this desktop answers: the X
+// screen-saver extension's suspend, which belongs to this client and ends
+// with it even after a crash, and the desktop services on the session bus
+// (SessionBusSaverHolds). None touches the user's own saver settings. Under
+// XWayland the X suspend does not reach the compositor and does not count;
+// when nothing holds, that is said once on stderr.
 class X11ScreenSaver : public ScreenSaver {
 public:
     X11ScreenSaver();
@@ -23,13 +20,13 @@ public:
     void release() override;
 
 private:
-    void inhibitOnSessionBus();
-    static void uninhibitOnSessionBus(unsigned cookie);
+  void sayNothingHolds();
 
-    bool held_ = false;
-    bool suspended_ = false;
-    std::optional<unsigned> cookie_;
-    std::unique_ptr<QDBusPendingCallWatcher> pendingInhibit_;
+  bool held_ = false;
+  bool suspended_ = false;
+  // The X suspend holds the saver: an X server of its own, not XWayland.
+  bool suspendHolds_ = false;
+  SessionBusSaverHolds busHolds_;
 };
 
 } // namespace vekta
