@@ -123,6 +123,7 @@ ClockWindow::ClockWindow(const Services& services, SharedState& shared, TrayMenu
     idleTimer = makeTimer(panel, 0, true);
     motionTimer = makeTimer(panel, 0, true);
     hoverTimer = makeTimer(this, 50);
+    sinceStart_.start();
     connect(idleTimer, &QTimer::timeout, this, &ClockWindow::watchIdle);
     connect(motionTimer, &QTimer::timeout, this, [this] { lookAtPointer(lastMotionMs_); });
     connect(hoverTimer, &QTimer::timeout, this, &ClockWindow::settleModeButton);
@@ -437,6 +438,15 @@ void ClockWindow::dragHandlePressed(QWidget* control, QMouseEvent* event) {
     syncPosition();
     const QPointF p = twipsIn(control, event);
     drag_.press(buttonBits(event->button()), p.x(), p.y());
+    if (event->button() == Qt::LeftButton) {
+        dragHandedOver_ = false;
+        // Handed over at the press, the window manager's drag starts where
+        // the pointer went down and follows its whole travel.
+        if (ownMoves_.ignored())
+            handOverDrag();
+        else if (const auto at = services_.windowPosition.actualPosition(*this))
+            ownMoves_.dragStarted(at->x(), at->y(), sinceStart_.elapsed());
+    }
 }
 
 void ClockWindow::dragHandleMoved(QWidget* control, QMouseEvent* event) {
@@ -445,9 +455,27 @@ void ClockWindow::dragHandleMoved(QWidget* control, QMouseEvent* event) {
     const QPointF p = twipsIn(control, event);
     DragMove to{};
     if (drag_.move(buttonBits(event->buttons()), p.x(), p.y(), Left(), Top(), to)) {
+        if (ownMoves_.ignored()) {
+            handOverDrag();
+            return;
+        }
         setLeft(to.left);
         setTop(to.top);
+        // Where the window manager carries the moves out, the window follows
+        // the pointer's travel exactly; where it ignores them, it moves the
+        // window itself.
+        const auto at = services_.windowPosition.actualPosition(*this);
+        if (at && ownMoves_.moveRequested(x(), y(), at->x(), at->y(), sinceStart_.elapsed()))
+            handOverDrag();
     }
+}
+
+void ClockWindow::handOverDrag() {
+    if (dragHandedOver_)
+        return;
+    dragHandedOver_ = true;
+    syncPosition();
+    services_.windowPosition.startSystemMove(*this);
 }
 
 void ClockWindow::dragHandleReleased(QMouseEvent* event) {

@@ -3,6 +3,7 @@
 #include "about/about_box.h"
 #include "clock/button_hover.h"
 #include "clock/digit_row.h"
+#include "clock/own_move_check.h"
 #include "clock/window_drag.h"
 #include "clock/window_placement.h"
 #include "geometry/twips.h"
@@ -19,6 +20,7 @@
 #include "watchers/idle_watcher.h"
 #include "watchers/sound_cues.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QWidget>
 
@@ -141,6 +143,9 @@ private:
     void dragHandlePressed(QWidget* control, QMouseEvent* event);
     void dragHandleMoved(QWidget* control, QMouseEvent* event);
     void dragHandleReleased(QMouseEvent* event);
+    // Hands the drag to the window manager where the program's own moves
+    // have no effect.
+    void handOverDrag();
     void buttonPressed(QMouseEvent* event);
     void buttonMoved(QMouseEvent* event);
     void buttonReleased(QMouseEvent* event);
@@ -160,6 +165,9 @@ private:
     SettingsStore settings_;
     SoundCues cues_;
     WindowDrag drag_;
+    OwnMoveCheck ownMoves_;
+    QElapsedTimer sinceStart_;
+    bool dragHandedOver_ = false;
     ButtonHover hover_;
     WindowRectPx windowRect_;
     QPointer<OptionsDialog> options_;

@@ -28,4 +28,9 @@ std::optional<QPoint> X11WindowPosition::actualPosition(const QWidget& window) c
     return QPoint(int(std::lround(x / ratio)), int(std::lround(y / ratio)));
 }
 
+bool X11WindowPosition::startSystemMove(QWidget& window) {
+    QWindow* handle = window.windowHandle();
+    return handle && handle->startSystemMove();
+}
+
 } // namespace vekta

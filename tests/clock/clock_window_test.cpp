@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -477,6 +478,55 @@ TEST_F(ClockWindowTest, HoverTimerRestsTheButtonOnlyOutsideTheWindow) {
     pointer.at = {263, 60};
     w.settleModeButton();
     EXPECT_EQ(w.modeButton->picture(), &images.modeButton(0));
+}
+
+// A mouse event on the clock window at a screen position, as the left
+// button sees it.
+void sendLeft(ClockWindow& w, QEvent::Type type, QPointF global, Qt::MouseButtons held) {
+    QMouseEvent e(type, global - QPointF(w.pos()), global, Qt::LeftButton, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(&w, &e);
+}
+
+// The left button down at 50,10, then six moves of 10 px to the right, 70 ms
+// apart: long enough for a window manager to have carried them out.
+void dragSixSteps(ClockWindow& w) {
+    sendLeft(w, QEvent::MouseButtonPress, {50, 10}, Qt::LeftButton);
+    for (int i = 1; i <= 6; ++i) {
+        QThread::msleep(70);
+        sendLeft(w, QEvent::MouseMove, {50.0 + 10 * i, 10}, Qt::LeftButton);
+    }
+}
+
+// A window manager that keeps the window where it placed it: a drag whose
+// moves leave the window there is handed over to the window manager once,
+// and the place stored at the end is the one the window really has.
+TEST_F(ClockWindowTest, IgnoredMovesHandTheDragToTheWindowManagerAndTheRealPlaceIsStored) {
+    fakes.windowPosition.position = QPoint(559, 487);
+    ClockWindow& w = load();
+    dragSixSteps(w);
+    EXPECT_EQ(fakes.windowPosition.systemMoves, 1);
+    sendLeft(w, QEvent::MouseMove, {120, 10}, Qt::LeftButton);
+    EXPECT_EQ(fakes.windowPosition.systemMoves, 1) << "handed over twice in one drag";
+    sendLeft(w, QEvent::MouseButtonRelease, {120, 10}, Qt::NoButton);
+
+    // The next drag goes to the window manager at its press.
+    sendLeft(w, QEvent::MouseButtonPress, {600, 500}, Qt::LeftButton);
+    EXPECT_EQ(fakes.windowPosition.systemMoves, 2);
+    sendLeft(w, QEvent::MouseMove, {610, 500}, Qt::LeftButton);
+    EXPECT_EQ(fakes.windowPosition.systemMoves, 2);
+    EXPECT_EQ(w.pos(), QPoint(559, 487)) << "the program moved the window itself";
+
+    w.shutdown();
+    EXPECT_EQ(settings.values.at("Position/X"), "8385");
+    EXPECT_EQ(settings.values.at("Position/Y"), "7305");
+}
+
+// Where the window follows, the drag stays the program's own.
+TEST_F(ClockWindowTest, FollowedMovesKeepTheDragOwn) {
+    ClockWindow& w = load();
+    dragSixSteps(w);
+    EXPECT_EQ(fakes.windowPosition.systemMoves, 0);
+    EXPECT_EQ(w.pos(), QPoint(60, 0));
 }
 
 } // namespace
