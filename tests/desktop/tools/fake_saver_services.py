@@ -17,10 +17,11 @@ With --delay-ms every Inhibit is answered that much later. Runs until SIGTERM.
 """
 
 import itertools
-import signal
 import sys
 
 from gi.repository import Gio, GLib
+
+from bus_service import own_name, run_until_term
 
 XML = {
     "screensaver": ("org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver", """
@@ -113,16 +114,8 @@ def main(argv):
         name, path, xml = XML[kind]
         info = Gio.DBusNodeInfo.new_for_xml(xml).interfaces[0]
         conn.register_object(path, info, handler(kind), None, None)
-        reply = conn.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus",
-                               "org.freedesktop.DBus", "RequestName",
-                               GLib.Variant("(su)", (name, 4)), GLib.VariantType.new("(u)"),
-                               Gio.DBusCallFlags.NONE, 5000, None)
-        if reply.unpack()[0] != 1:
-            sys.exit("could not own " + name)
-    loop = GLib.MainLoop()
-    GLib.unix_signal_add(GLib.PRIORITY_DEFAULT, signal.SIGTERM, loop.quit)
-    log("ready")
-    loop.run()
+        own_name(conn, name)
+    run_until_term(lambda: log("ready"))
 
 
 if __name__ == "__main__":

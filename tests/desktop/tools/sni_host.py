@@ -26,11 +26,12 @@ by DBUS_SESSION_BUS_ADDRESS, and the calls a host makes to an item.
       a menu.
 """
 
-import signal
 import sys
 import time
 
 from gi.repository import Gio, GLib
+
+from bus_service import own_name, run_until_term
 
 WATCHER = "org.kde.StatusNotifierWatcher"
 WATCHER_PATH = "/StatusNotifierWatcher"
@@ -80,7 +81,6 @@ def split_item(entry):
 def serve(host, log_path):
     conn = bus()
     items = []
-    loop = GLib.MainLoop()
 
     def log(line):
         with open(log_path, "a") as f:
@@ -148,13 +148,8 @@ def serve(host, log_path):
     conn.signal_subscribe("org.freedesktop.DBus", "org.freedesktop.DBus", "NameOwnerChanged",
                           "/org/freedesktop/DBus", None, Gio.DBusSignalFlags.NONE,
                           on_owner_changed)
-    reply = call(conn, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                 "RequestName", GLib.Variant("(su)", (WATCHER, 4)), "(u)")
-    if reply.unpack()[0] != 1:
-        sys.exit("could not own " + WATCHER)
-    GLib.unix_signal_add(GLib.PRIORITY_DEFAULT, signal.SIGTERM, loop.quit)
-    log("ready")
-    loop.run()
+    own_name(conn, WATCHER)
+    run_until_term(lambda: log("ready"))
 
 
 def first_item(conn):

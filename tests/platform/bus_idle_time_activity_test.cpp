@@ -1,0 +1,117 @@
+#include "platform/bus_idle_time_activity.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace vekta {
+namespace {
+
+// A dbus-daemon of the test's own, with a fake idle-time service on it
+// whose idle time the test sets; the program's side connects by address.
+class BusIdleTimeActivityTest : public ::testing::Test {
+  protected:
+    QTemporaryDir dir;
+    QProcess daemon;
+    QProcess service;
+    QString address;
+    std::int64_t now = 100'000; // the monotonic clock the source reads
+
+    void SetUp() override {
+        daemon.start(QStringLiteral("dbus-daemon"),
+                     {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                      QStringLiteral("--print-address=1"),
+                      QStringLiteral("--address=unix:dir=") + dir.path()});
+        ASSERT_TRUE(daemon.waitForStarted(5000));
+        QElapsedTimer waited;
+        waited.start();
+        while (!daemon.canReadLine() && waited.elapsed() < 5000)
+            daemon.waitForReadyRead(100);
+        address = QString::fromUtf8(daemon.readLine()).trimmed();
+        ASSERT_FALSE(address.isEmpty()) << "no address from dbus-daemon";
+    }
+    void TearDown() override {
+        for (QProcess* p : {&service, &daemon}) {
+            p->terminate();
+            if (!p->waitForFinished(3000))
+                p->kill();
+            p->waitForFinished(3000);
+        }
+        QDBusConnection::disconnectFromBus(QStringLiteral("idle-test"));
+    }
+
+    void setIdle(std::int64_t ms) {
+        QFile f(dir.filePath(QStringLiteral("idle")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QByteArray::number(qlonglong(ms)));
+    }
+    void serve(const char* kind) {
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
+        service.setProcessEnvironment(env);
+        service.start(QStringLiteral(VEKTA_FAKE_IDLE_MONITOR),
+                      {QLatin1String(kind), dir.filePath(QStringLiteral("idle"))});
+        ASSERT_TRUE(service.waitForStarted(5000));
+        QElapsedTimer waited;
+        waited.start();
+        while (!service.canReadLine() && waited.elapsed() < 5000)
+            service.waitForReadyRead(100);
+        ASSERT_EQ(service.readLine().trimmed(), QByteArray("ready"));
+    }
+    QDBusConnection connection() {
+        return QDBusConnection::connectToBus(address, QStringLiteral("idle-test"));
+    }
+    // Runs the event loop until `inputs` has `count` entries or `ms` passed.
+    static void waitFor(const std::vector<std::int64_t>& inputs, std::size_t count, int ms) {
+        QElapsedTimer waited;
+        waited.start();
+        while (inputs.size() < count && waited.elapsed() < ms)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+};
+
+// Each service: the first answer tells the last input, a still session
+// tells nothing more, and new input is told with the time it happened.
+TEST_F(BusIdleTimeActivityTest, EachServiceRevealsTheSessionsInput) {
+    for (const char* kind : {"mutter", "screensaver"}) {
+        SCOPED_TRACE(kind);
+        now = 100'000;
+        setIdle(4'000);
+        serve(kind);
+        std::vector<std::int64_t> inputs;
+        {
+            BusIdleTimeActivity source(connection(), [this] { return now; });
+            ASSERT_TRUE(source.watch([&](std::int64_t at) { inputs.push_back(at); }));
+            EXPECT_EQ(inputs, std::vector<std::int64_t>{96'000});
+
+            now += 1'000;
+            setIdle(5'000); // still, over at least one question a second
+            waitFor(inputs, 2, 1'500);
+            EXPECT_EQ(inputs.size(), 1u) << "a still session told of new input";
+
+            now += 1'000;
+            setIdle(250); // input a quarter of a second ago
+            waitFor(inputs, 2, 3'000);
+            EXPECT_EQ(inputs, (std::vector<std::int64_t>{96'000, 101'750}));
+        }
+        service.terminate();
+        service.waitForFinished(3000);
+    }
+}
+
+TEST_F(BusIdleTimeActivityTest, WithoutAServiceItSaysItSeesNothing) {
+    BusIdleTimeActivity source(connection());
+    EXPECT_FALSE(source.watch([](std::int64_t) {}));
+    BusIdleTimeActivity noBus(QDBusConnection::connectToBus(
+        QStringLiteral("unix:path=/nonexistent/bus"), QStringLiteral("no-bus")));
+    EXPECT_FALSE(noBus.watch([](std::int64_t) {}));
+}
+
+} // namespace
+} // namespace vekta
