@@ -1,0 +1,181 @@
+#!/usr/bin/env bash
+# The clock in a Wayland session: headless sway with XWayland and waybar as
+# its bar and tray (a StatusNotifierItem host), on a private session bus.
+# sway refuses to run as root, so the session and the clock run as nobody.
+#
+#   sway_session_test.sh BINARY SNI_HOST
+#
+# Checks, watched from outside:
+# - the icon goes to waybar's tray with its menu exported;
+# - "Standby-Modus" from that menu opens the standby screen full screen in
+#   sway's eyes, covering the whole output, waybar's bar included;
+# - nothing answers there to hold the screen saver off, and the clock says so;
+# - sway places the clock itself and ignores its own placement: the place
+#   stored at the end is the one the window has.
+# Exit status 77 (skipped) without sway or when not run as root.
+set -euo pipefail
+
+binary=$1
+host=$2
+for tool in sway Xwayland waybar grim swaymsg xwininfo convert setpriv dbus-daemon; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "skipped: $tool is not installed"
+        exit 77
+    fi
+done
+if (($(id -u) != 0)); then
+    echo "skipped: the session runs as nobody, which takes root to arrange"
+    exit 77
+fi
+
+uid=$(id -u nobody)
+gid=$(id -g nobody)
+work=$(mktemp -d "${TMPDIR:-/tmp}/vekta-sway.XXXXXX")
+chmod 755 "$work"
+mkdir -m 700 "$work/xdg" "$work/home" "$work/config"
+chown "$uid:$gid" "$work/xdg" "$work/home" "$work/config"
+
+pids=()
+fail() {
+    echo "FAIL: $*"
+    for log in sway.log home/waybar.log clock.log; do
+        [[ -s $work/$log ]] && { echo "--- $log"; tail -n 20 "$work/$log"; }
+    done
+    exit 1
+}
+alive() { kill -0 "$1" 2>/dev/null; }
+# Ends everything started here, newest first, each with a deadline.
+cleanup() {
+    local i pid t
+    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+        pid=${pids[$i]}
+        kill -TERM "$pid" 2>/dev/null || continue
+        for ((t = 0; t < 50; t++)); do alive "$pid" || break; sleep 0.1; done
+        alive "$pid" && kill -KILL "$pid" 2>/dev/null
+        wait "$pid" 2>/dev/null || true
+    done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+bus=""
+display=""
+as_nobody() {
+    setpriv --reuid="$uid" --regid="$gid" --clear-groups \
+        env -i HOME="$work/home" XDG_RUNTIME_DIR="$work/xdg" XDG_CONFIG_HOME="$work/config" \
+        PATH=/usr/bin:/bin DBUS_SESSION_BUS_ADDRESS="$bus" DISPLAY="$display" \
+        WAYLAND_DISPLAY=wayland-1 NO_AT_BRIDGE=1 GTK_A11Y=none "$@"
+}
+# Starts COMMAND... as nobody in the background; its PID, the program's own,
+# is remembered for the end. Output goes to LOG.
+spawn() { # LOG COMMAND...
+    local log=$1
+    shift
+    (
+        exec >"$log" 2>&1
+        exec setpriv --reuid="$uid" --regid="$gid" --clear-groups \
+            env -i HOME="$work/home" XDG_RUNTIME_DIR="$work/xdg" XDG_CONFIG_HOME="$work/config" \
+            PATH=/usr/bin:/bin DBUS_SESSION_BUS_ADDRESS="$bus" DISPLAY="$display" \
+            WAYLAND_DISPLAY=wayland-1 NO_AT_BRIDGE=1 GTK_A11Y=none "$@"
+    ) &
+    pids+=("$!")
+}
+# Polls COMMAND... every 100 ms for up to SECONDS.
+wait_for() {
+    local secs=$1 t
+    shift
+    for ((t = 0; t < secs * 10; t++)); do
+        "$@" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+spawn "$work/bus" dbus-daemon --session --nofork --print-address=1 --address="unix:dir=$work/xdg"
+wait_for 10 grep -q '^unix:' "$work/bus" || fail "no session bus"
+bus=$(grep -m 1 '^unix:' "$work/bus")
+
+cat >"$work/waybar.json" <<EOF
+{ "layer": "top", "position": "top", "height": 30, "modules-right": ["tray"] }
+EOF
+cat >"$work/bar.sh" <<EOF
+#!/bin/sh
+exec waybar -c $work/waybar.json >$work/home/waybar.log 2>&1
+EOF
+chmod 755 "$work/bar.sh"
+cat >"$work/sway.conf" <<EOF
+xwayland enable
+output HEADLESS-1 resolution 1280x1024 position 0 0
+bar {
+    swaybar_command $work/bar.sh
+}
+exec sh -c 'echo "\$DISPLAY" > $work/home/display'
+EOF
+spawn "$work/sway.log" WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
+    WLR_HEADLESS_OUTPUTS=1 sway -c "$work/sway.conf"
+wait_for 15 test -s "$work/home/display" || fail "sway did not come up with XWayland"
+display=$(<"$work/home/display")
+tray_up() {
+    as_nobody gdbus call --session -d org.freedesktop.DBus -o /org/freedesktop/DBus \
+        -m org.freedesktop.DBus.NameHasOwner org.kde.StatusNotifierWatcher 2>/dev/null |
+        grep -q true
+}
+wait_for 15 tray_up || fail "waybar's tray did not come up"
+sway_ipc() { as_nobody SWAYSOCK="$(echo "$work"/xdg/sway-ipc.*.sock)" swaymsg "$@" 2>/dev/null; }
+
+spawn "$work/clock.log" QT_QPA_PLATFORM=xcb "$binary"
+clock=$!
+
+# The tray: the item with its menu, read the way waybar reads it.
+menu_exported() { as_nobody "$host" layout 2>/dev/null | grep -q '^Standby-Modus|'; }
+wait_for 15 menu_exported || fail "the icon's menu did not reach waybar's tray"
+echo "ok: the icon is in waybar's tray with its menu"
+
+window_line() { as_nobody xwininfo -root -tree | grep "\"$1\": (\"vekta-dezez\""; }
+viewable() {
+    local id
+    id=$(window_line "$1" | awk '{print $1}') && [[ -n $id ]] &&
+        as_nobody xwininfo -id "$id" | grep -q 'IsViewable'
+}
+wait_for 10 viewable Form2 || fail "no clock window"
+
+as_nobody "$host" click Standby-Modus || fail "the menu entry could not be clicked"
+wait_for 10 viewable Form5 || fail "Standby-Modus from waybar's tray opened no standby screen"
+fullscreen_in_sway() {
+    sway_ipc -t get_tree | python3 -c '
+import json, sys
+def walk(n):
+    if n.get("name") == "Form5" and n.get("fullscreen_mode") == 1:
+        sys.exit(0)
+    for c in n.get("nodes", []) + n.get("floating_nodes", []):
+        walk(c)
+walk(json.load(sys.stdin))
+sys.exit(1)' 2>/dev/null
+}
+wait_for 5 fullscreen_in_sway || fail "sway does not hold the standby screen full screen"
+echo "ok: the standby screen is full screen in sway"
+
+# Black all over but the emblem and the two lines; waybar's 30 px bar above
+# all black.
+covered() {
+    as_nobody grim "$work/home/shot.png" &&
+        [[ $(convert "$work/home/shot.png" -crop 1280x30+0+0 +repage -format '%c' histogram:info:- |
+            grep -c .) == 1 ]] &&
+        convert "$work/home/shot.png" -crop 1280x30+0+0 +repage -format '%c' histogram:info:- |
+        grep -q '#000000'
+}
+wait_for 5 covered || fail "waybar's bar shows over the standby screen"
+echo "ok: the standby screen covers waybar's bar"
+
+says() { grep -qF "vekta-dezez: nothing here holds the screen saver off" "$work/clock.log"; }
+wait_for 5 says || fail "the clock did not say that nothing holds the screen saver off"
+echo "ok: the clock says once that nothing holds the screen saver off"
+
+read -r x y < <(window_line Form2 | sed -n 's/.* [0-9]*x[0-9]*+\(-\?[0-9]*\)+\(-\?[0-9]*\) .*/\1 \2/p')
+[[ -n ${x:-} ]] || fail "the clock window's place is unknown"
+kill -TERM "$clock"
+wait_for 5 bash -c "! kill -0 $clock 2>/dev/null" || fail "the clock did not end on SIGTERM"
+stored=$(sed -n 's/^\([XY]\)=\(.*\)$/\1=\2/p' "$work/config/Vekta_Devur.conf" | tr '\n' ' ')
+[[ $stored == "X=$((x * 15)) Y=$((y * 15)) " ]] ||
+    fail "stored $stored, but sway had put the clock at $x,$y"
+echo "ok: the stored place is where sway put the clock ($x,$y)"
