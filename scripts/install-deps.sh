@@ -7,11 +7,12 @@ set -euo pipefail
 build_pkgs=(cmake ninja-build g++ make pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-svg-dev qt6-qpa-plugins
   libgl-dev libx11-dev libxfixes-dev libxss-dev libxext-dev libxi-dev libxtst-dev
-  libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core)
+  libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core
+  libwayland-dev wayland-protocols plasma-wayland-protocols)
 desktop_pkgs=(xvfb openbox trayer xdotool x11-utils x11-xserver-utils imagemagick
   pulseaudio pulseaudio-utils sox faketime dbus procps
   desktop-file-utils appstream dpkg-dev x11-apps locales python3-gi libglib2.0-bin
-  sway xwayland waybar grim)
+  sway xwayland waybar grim wtype)
 
 if [ $# -gt 0 ]; then
   wanted=("$@")

@@ -1,9 +1,10 @@
 #include "platform/bus_idle_time_activity.h"
 
+#include "platform/steady_ms.h"
+
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 
-#include <chrono>
 #include <optional>
 
 namespace vekta {
@@ -34,12 +35,6 @@ std::optional<std::int64_t> idleMsIn(const QDBusMessage& reply) {
     bool ok = false;
     const qlonglong ms = reply.arguments().first().toLongLong(&ok);
     return ok ? std::optional<std::int64_t>(ms) : std::nullopt;
-}
-
-std::int64_t steadyNowMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
 }
 
 } // namespace

@@ -3,9 +3,11 @@
 # its bar and tray (a StatusNotifierItem host), on a private session bus.
 # sway refuses to run as root, so the session and the clock run as nobody.
 #
-#   sway_session_test.sh BINARY SNI_HOST
+#   sway_session_test.sh BINARY SNI_HOST IDLE_PROBE
 #
 # Checks, watched from outside:
+# - sway's idle notices reach the clock's Wayland idle source (IDLE_PROBE):
+#   nothing is reported while nobody types, a key typed is;
 # - the icon goes to waybar's tray with its menu exported;
 # - "Standby-Modus" from that menu opens the standby screen full screen in
 #   sway's eyes, covering the whole output, waybar's bar included;
@@ -17,7 +19,8 @@ set -euo pipefail
 
 binary=$1
 host=$2
-for tool in sway Xwayland waybar grim swaymsg xwininfo convert setpriv dbus-daemon; do
+probe=$3
+for tool in sway Xwayland waybar grim swaymsg wtype xwininfo convert setpriv dbus-daemon; do
     if ! command -v "$tool" >/dev/null; then
         echo "skipped: $tool is not installed"
         exit 77
@@ -121,6 +124,18 @@ tray_up() {
         grep -q true
 }
 wait_for 15 tray_up || fail "waybar's tray did not come up"
+# The compositor's idle notices, as the clock's Wayland idle source gets them.
+spawn "$work/probe.log" "$probe"
+wait_for 5 grep -q '^protocol ' "$work/probe.log" || fail "sway's idle notices did not answer"
+inputs() { grep -c '^input' "$work/probe.log" || true; }
+sleep 2 # the seat turns idle a second after the last input
+quiet=$(inputs)
+sleep 2
+(($(inputs) == quiet)) || fail "input was reported while nobody typed"
+as_nobody wtype a
+wait_for 3 test "$(inputs)" -gt "$quiet" || fail "a key typed was not reported as input"
+echo "ok: sway's idle notices ($(sed -n 's/^protocol //p' "$work/probe.log")) report a key, and nothing while idle"
+
 sway_ipc() { as_nobody SWAYSOCK="$(echo "$work"/xdg/sway-ipc.*.sock)" swaymsg "$@" 2>/dev/null; }
 
 spawn "$work/clock.log" QT_QPA_PLATFORM=xcb "$binary"
