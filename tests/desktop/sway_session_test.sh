@@ -38,65 +38,20 @@ chmod 755 "$work"
 mkdir -m 700 "$work/xdg" "$work/home" "$work/config"
 chown "$uid:$gid" "$work/xdg" "$work/home" "$work/config"
 
-pids=()
-fail() {
-    echo "FAIL: $*"
-    for log in sway.log home/waybar.log clock.log; do
-        [[ -s $work/$log ]] && { echo "--- $log"; tail -n 20 "$work/$log"; }
-    done
-    exit 1
-}
-alive() { kill -0 "$1" 2>/dev/null; }
-# Ends everything started here, newest first, each with a deadline.
-cleanup() {
-    local i pid t
-    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-        pid=${pids[$i]}
-        kill -TERM "$pid" 2>/dev/null || continue
-        for ((t = 0; t < 50; t++)); do alive "$pid" || break; sleep 0.1; done
-        alive "$pid" && kill -KILL "$pid" 2>/dev/null
-        wait "$pid" 2>/dev/null || true
-    done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
 bus=""
 display=""
-as_nobody() {
-    setpriv --reuid="$uid" --regid="$gid" --clear-groups \
-        env -i HOME="$work/home" XDG_RUNTIME_DIR="$work/xdg" XDG_CONFIG_HOME="$work/config" \
-        PATH=/usr/bin:/bin DBUS_SESSION_BUS_ADDRESS="$bus" DISPLAY="$display" \
-        WAYLAND_DISPLAY=wayland-1 NO_AT_BRIDGE=1 GTK_A11Y=none "$@"
+user_command() {
+    cmd=(setpriv --reuid="$uid" --regid="$gid" --clear-groups
+        env -i HOME="$work/home" XDG_RUNTIME_DIR="$work/xdg" XDG_CONFIG_HOME="$work/config"
+        PATH=/usr/bin:/bin DBUS_SESSION_BUS_ADDRESS="$bus" DISPLAY="$display"
+        WAYLAND_DISPLAY=wayland-1 NO_AT_BRIDGE=1 GTK_A11Y=none)
 }
-# Starts COMMAND... as nobody in the background; its PID, the program's own,
-# is remembered for the end. Output goes to LOG.
-spawn() { # LOG COMMAND...
-    local log=$1
-    shift
-    (
-        exec >"$log" 2>&1
-        exec setpriv --reuid="$uid" --regid="$gid" --clear-groups \
-            env -i HOME="$work/home" XDG_RUNTIME_DIR="$work/xdg" XDG_CONFIG_HOME="$work/config" \
-            PATH=/usr/bin:/bin DBUS_SESSION_BUS_ADDRESS="$bus" DISPLAY="$display" \
-            WAYLAND_DISPLAY=wayland-1 NO_AT_BRIDGE=1 GTK_A11Y=none "$@"
-    ) &
-    pids+=("$!")
-}
-# Polls COMMAND... every 100 ms for up to SECONDS.
-wait_for() {
-    local secs=$1 t
-    shift
-    for ((t = 0; t < secs * 10; t++)); do
-        "$@" && return 0
-        sleep 0.1
-    done
-    return 1
-}
+# shellcheck source-path=SCRIPTDIR source=compositor_session.sh
+source "$(dirname "${BASH_SOURCE[0]}")/compositor_session.sh"
 
-spawn "$work/bus" dbus-daemon --session --nofork --print-address=1 --address="unix:dir=$work/xdg"
-wait_for 10 grep -q '^unix:' "$work/bus" || fail "no session bus"
-bus=$(grep -m 1 '^unix:' "$work/bus")
+spawn "$work/bus.out" dbus-daemon --session --nofork --print-address=1 --address="unix:dir=$work/xdg"
+wait_for 10 grep -qs '^unix:' "$work/bus.out" || fail "no session bus"
+bus=$(grep -m 1 '^unix:' "$work/bus.out")
 
 cat >"$work/waybar.json" <<EOF
 { "layer": "top", "position": "top", "height": 30, "modules-right": ["tray"] }
@@ -119,43 +74,38 @@ spawn "$work/sway.log" WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDE
 wait_for 15 test -s "$work/home/display" || fail "sway did not come up with XWayland"
 display=$(<"$work/home/display")
 tray_up() {
-    as_nobody gdbus call --session -d org.freedesktop.DBus -o /org/freedesktop/DBus \
+    as_user gdbus call --session -d org.freedesktop.DBus -o /org/freedesktop/DBus \
         -m org.freedesktop.DBus.NameHasOwner org.kde.StatusNotifierWatcher 2>/dev/null |
         grep -q true
 }
 wait_for 15 tray_up || fail "waybar's tray did not come up"
 # The compositor's idle notices, as the clock's Wayland idle source gets them.
 spawn "$work/probe.log" "$probe"
-wait_for 5 grep -q '^protocol ' "$work/probe.log" || fail "sway's idle notices did not answer"
+wait_for 5 grep -qs '^protocol ' "$work/probe.log" || fail "sway's idle notices did not answer"
 inputs() { grep -c '^input' "$work/probe.log" || true; }
 sleep 2 # the seat turns idle a second after the last input
 quiet=$(inputs)
 sleep 2
 (($(inputs) == quiet)) || fail "input was reported while nobody typed"
-as_nobody wtype a
-wait_for 3 test "$(inputs)" -gt "$quiet" || fail "a key typed was not reported as input"
+as_user wtype a
+more_inputs() { (($(inputs) > quiet)); }
+wait_for 3 more_inputs || fail "a key typed was not reported as input"
 echo "ok: sway's idle notices ($(sed -n 's/^protocol //p' "$work/probe.log")) report a key, and nothing while idle"
 
-sway_ipc() { as_nobody SWAYSOCK="$(echo "$work"/xdg/sway-ipc.*.sock)" swaymsg "$@" 2>/dev/null; }
+sway_ipc() { as_user SWAYSOCK="$(echo "$work"/xdg/sway-ipc.*.sock)" swaymsg "$@" 2>/dev/null; }
 
 spawn "$work/clock.log" QT_QPA_PLATFORM=xcb "$binary"
 clock=$!
 
 # The tray: the item with its menu, read the way waybar reads it.
-menu_exported() { as_nobody "$host" layout 2>/dev/null | grep -q '^Standby-Modus|'; }
+menu_exported() { as_user "$host" layout 2>/dev/null | grep -q '^Standby-Modus|'; }
 wait_for 15 menu_exported || fail "the icon's menu did not reach waybar's tray"
 echo "ok: the icon is in waybar's tray with its menu"
 
-window_line() { as_nobody xwininfo -root -tree | grep "\"$1\": (\"vekta-dezez\""; }
-viewable() {
-    local id
-    id=$(window_line "$1" | awk '{print $1}') && [[ -n $id ]] &&
-        as_nobody xwininfo -id "$id" | grep -q 'IsViewable'
-}
-wait_for 10 viewable Form2 || fail "no clock window"
+wait_for 10 clock_window Form2 >/dev/null || fail "no clock window"
 
-as_nobody "$host" click Standby-Modus || fail "the menu entry could not be clicked"
-wait_for 10 viewable Form5 || fail "Standby-Modus from waybar's tray opened no standby screen"
+as_user "$host" click Standby-Modus || fail "the menu entry could not be clicked"
+wait_for 10 clock_window Form5 >/dev/null || fail "Standby-Modus from waybar's tray opened no standby screen"
 fullscreen_in_sway() {
     sway_ipc -t get_tree | python3 -c '
 import json, sys
@@ -173,7 +123,7 @@ echo "ok: the standby screen is full screen in sway"
 # Black all over but the emblem and the two lines; waybar's 30 px bar above
 # all black.
 covered() {
-    as_nobody grim "$work/home/shot.png" &&
+    as_user grim "$work/home/shot.png" &&
         [[ $(convert "$work/home/shot.png" -crop 1280x30+0+0 +repage -format '%c' histogram:info:- |
             grep -c .) == 1 ]] &&
         convert "$work/home/shot.png" -crop 1280x30+0+0 +repage -format '%c' histogram:info:- |
@@ -186,11 +136,10 @@ says() { grep -qF "vekta-dezez: nothing here holds the screen saver off" "$work/
 wait_for 5 says || fail "the clock did not say that nothing holds the screen saver off"
 echo "ok: the clock says once that nothing holds the screen saver off"
 
-read -r x y < <(window_line Form2 | sed -n 's/.* [0-9]*x[0-9]*+\(-\?[0-9]*\)+\(-\?[0-9]*\) .*/\1 \2/p')
+read -r x y < <(clock_window Form2 | sed -n 's/.* [0-9]*x[0-9]*+\(-\?[0-9]*\)+\(-\?[0-9]*\)$/\1 \2/p')
 [[ -n ${x:-} ]] || fail "the clock window's place is unknown"
 kill -TERM "$clock"
 wait_for 5 bash -c "! kill -0 $clock 2>/dev/null" || fail "the clock did not end on SIGTERM"
-stored=$(sed -n 's/^\([XY]\)=\(.*\)$/\1=\2/p' "$work/config/Vekta_Devur.conf" | tr '\n' ' ')
-[[ $stored == "X=$((x * 15)) Y=$((y * 15)) " ]] ||
-    fail "stored $stored, but sway had put the clock at $x,$y"
+[[ $(stored_place) == "$((x * 15)) $((y * 15))" ]] ||
+    fail "stored $(stored_place), but sway had put the clock at $x,$y"
 echo "ok: the stored place is where sway put the clock ($x,$y)"

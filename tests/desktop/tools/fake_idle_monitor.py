@@ -1,4 +1,4 @@
-#!/usr/bin/python3
+#!/usr/bin/python3 -B
 """A desktop session's idle time on the session bus given by
 DBUS_SESSION_BUS_ADDRESS, read on every call from a file (a number of ms):
 

@@ -1,4 +1,4 @@
-#!/usr/bin/python3
+#!/usr/bin/python3 -B
 """Desktop services that hold the screen saver off, as fakes on the session
 bus given by DBUS_SESSION_BUS_ADDRESS. Each call is appended to LOG.
 

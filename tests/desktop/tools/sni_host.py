@@ -1,4 +1,4 @@
-#!/usr/bin/python3
+#!/usr/bin/python3 -B
 """A StatusNotifierItem watcher and host for tests, on the session bus given
 by DBUS_SESSION_BUS_ADDRESS, and the calls a host makes to an item.
 

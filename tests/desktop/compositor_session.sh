@@ -1,0 +1,79 @@
+# shellcheck shell=bash
+# What the Wayland session tests share: a work folder, programs started in
+# the background and ended newest first, waiting on a condition, failing
+# with the logs. Source it after setting `work` (an empty folder) and
+# defining `user_command`, which sets the array `cmd` to the prefix that runs
+# a program in the session as it stands now (env -i ..., setpriv ...).
+
+pids=()
+
+# COMMAND... in the session, in the foreground.
+as_user() {
+    local cmd
+    user_command
+    "${cmd[@]}" "$@"
+}
+
+fail() {
+    echo "FAIL: $*"
+    local log
+    for log in "$work"/*.log "$work"/home/*.log; do
+        [[ -s $log ]] && { echo "--- ${log#"$work"/}"; tail -n 20 "$log"; }
+    done
+    exit 1
+}
+
+alive() { kill -0 "$1" 2>/dev/null; }
+
+# Ends everything started here, newest first, each with a deadline.
+cleanup() {
+    local i pid t
+    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+        pid=${pids[$i]}
+        kill -TERM "$pid" 2>/dev/null || continue
+        for ((t = 0; t < 50; t++)); do alive "$pid" || break; sleep 0.1; done
+        alive "$pid" && kill -KILL "$pid" 2>/dev/null
+        wait "$pid" 2>/dev/null || true
+    done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Starts COMMAND... in the session in the background, output to LOG; its
+# PID, the program's own, is remembered for the end and left in $!.
+spawn() { # LOG COMMAND...
+    local log=$1 cmd
+    shift
+    user_command
+    (
+        exec >"$log" 2>&1
+        exec "${cmd[@]}" "$@"
+    ) &
+    pids+=("$!")
+}
+
+# Polls COMMAND... every 100 ms for up to SECONDS.
+wait_for() {
+    local secs=$1 t
+    shift
+    for ((t = 0; t < secs * 10; t++)); do
+        "$@" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# The clock's X window titled TITLE: "ID WIDTHxHEIGHT+X+Y", when it is viewable.
+clock_window() { # TITLE
+    local id geometry
+    read -r id geometry < <(as_user xwininfo -root -tree |
+        sed -n "s/^ *\(0x[0-9a-f]*\) \"$1\": (\"vekta-dezez\".*)  *\([0-9]*x[0-9]*+-\?[0-9]*+-\?[0-9]*\) .*/\1 \2/p" |
+        head -n 1) || return 1
+    [[ -n ${id:-} ]] && as_user xwininfo -id "$id" | grep -q IsViewable &&
+        echo "$id $geometry"
+}
+
+# The place stored in the settings file, "X Y" in twips.
+stored_place() {
+    sed -n 's/^\([XY]\)=\(.*\)$/\2/p' "$work/config/Vekta_Devur.conf" | tr '\n' ' ' | sed 's/ $//'
+}

@@ -1,0 +1,123 @@
+#!/usr/bin/env bash
+# The clock in GNOME's compositor: headless mutter 43 with XWayland on a
+# private session bus, input through org.gnome.Mutter.RemoteDesktop, and a
+# StatusNotifierItem host of the tests' own that behaves like GNOME's
+# AppIndicator extension.
+#
+#   mutter_session_test.sh BINARY SNI_HOST MUTTER_INPUT BUS_IDLE_PROBE
+#
+# Checks, watched from outside:
+# - mutter's idle time over D-Bus reaches the clock's source for it
+#   (BUS_IDLE_PROBE): nothing new while nobody types, a key typed is seen;
+# - mutter honours the clock's placement, and a drag moves it by exactly the
+#   pointer's travel;
+# - "Standby-Modus" from the host's menu opens the standby screen full screen
+#   (_NET_WM_STATE_FULLSCREEN, the whole output); Shift closes it;
+# - nothing answers there to hold the screen saver off, and the clock says so;
+# - the place stored at the end is the one the window has.
+# Exit status 77 (skipped) without mutter.
+set -euo pipefail
+
+binary=$1
+host=$2
+input=$3
+probe=$4
+for tool in mutter Xwayland xwininfo xprop ss dbus-daemon; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "skipped: $tool is not installed"
+        exit 77
+    fi
+done
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/vekta-mutter.XXXXXX")
+mkdir -m 700 "$work/xdg" "$work/config"
+bus=""
+display=""
+user_command() {
+    cmd=(env -i HOME="$work" XDG_RUNTIME_DIR="$work/xdg" XDG_CONFIG_HOME="$work/config"
+        PATH=/usr/bin:/bin DBUS_SESSION_BUS_ADDRESS="$bus" DISPLAY="$display"
+        XAUTHORITY="$(echo "$work"/xdg/.mutter-Xwaylandauth.*)" WAYLAND_DISPLAY=vekta-mutter
+        NO_AT_BRIDGE=1 GTK_A11Y=none)
+}
+# shellcheck source-path=SCRIPTDIR source=compositor_session.sh
+source "$(dirname "${BASH_SOURCE[0]}")/compositor_session.sh"
+
+spawn "$work/bus.out" dbus-daemon --session --nofork --print-address=1 --address="unix:dir=$work/xdg"
+wait_for 10 grep -qs '^unix:' "$work/bus.out" || fail "no session bus"
+bus=$(grep -m 1 '^unix:' "$work/bus.out")
+
+spawn "$work/mutter.log" mutter --wayland --headless --virtual-monitor 1280x1024 \
+    --wayland-display=vekta-mutter
+mutter=$!
+x_socket() {
+    display=$(ss -xlpn 2>/dev/null | grep "pid=$mutter," |
+        sed -n 's#.* /tmp/.X11-unix/X\([0-9]*\) .*#:\1#p' | head -n 1)
+    [[ -n $display ]]
+}
+wait_for 15 x_socket || fail "mutter did not come up with XWayland"
+wait_for 15 as_user xwininfo -root >/dev/null 2>&1 || fail "XWayland does not answer"
+
+# Input: one remote-desktop session for the whole test, fed through a pipe.
+mkfifo "$work/input"
+exec 3<>"$work/input"
+spawn "$work/input-helper.log" bash -c "exec '$input' '$work/input.log' <'$work/input'"
+wait_for 10 grep -q '^ready' "$work/input.log" 2>/dev/null || fail "no remote-desktop session"
+send() { # COMMAND: waits until the helper has carried it out
+    local before
+    before=$(grep -c '^done' "$work/input.log" || true)
+    echo "$*" >&3
+    carried_out() { (($(grep -c '^done' "$work/input.log") > before)); }
+    wait_for 5 carried_out || fail "the input helper did not carry out: $*"
+}
+
+# mutter's idle time, as the clock's session-bus source reads it.
+spawn "$work/probe.log" "$probe"
+wait_for 5 grep -qs '^answers' "$work/probe.log" || fail "mutter's idle time did not answer"
+inputs() { grep -c '^input' "$work/probe.log" || true; }
+sleep 2.5
+quiet=$(inputs)
+sleep 2
+(($(inputs) == quiet)) || fail "input was reported while nobody typed"
+send key 0x61
+more_inputs() { (($(inputs) > quiet)); }
+wait_for 3 more_inputs || fail "a key typed was not reported as input"
+echo "ok: mutter's idle time reports a key, and nothing while idle"
+
+spawn "$work/host.log" "$host" serve --host gnome "$work/host.log.txt"
+wait_for 10 grep -q '^ready' "$work/host.log.txt" 2>/dev/null || fail "the tray host did not come up"
+printf '[Position]\nX=4500\nY=3000\n' >"$work/config/Vekta_Devur.conf"
+spawn "$work/clock.log" QT_QPA_PLATFORM=xcb "$binary"
+clock=$!
+at() { [[ $(clock_window Form2 | cut -d' ' -f2) == *"+$1+$2" ]]; }
+wait_for 15 at 300 200 || fail "the clock is not at the stored 300,200: $(clock_window Form2 || true)"
+echo "ok: mutter honours the stored place"
+
+# A drag on the panel: the pointer to the corner, then onto the clock.
+send move -5000 -5000
+send move 350 218
+send button 272 press
+for _ in 1 2 3 4 5 6; do send move 10 5; done
+send button 272 release
+wait_for 3 at 360 230 || fail "a drag of 60,30 did not move the clock there: $(clock_window Form2 || true)"
+echo "ok: a drag moves the clock by the pointer's travel"
+
+wait_for 10 grep -q '^shown ' "$work/host.log.txt" || fail "the host did not show the icon"
+as_user "$host" click Standby-Modus || fail "the menu entry could not be clicked"
+wait_for 10 clock_window Form5 >/dev/null || fail "Standby-Modus opened no standby screen"
+read -r screen geometry < <(clock_window Form5)
+[[ $geometry == 1280x1024+0+0 ]] || fail "the standby screen covers $geometry"
+as_user xprop -id "$screen" _NET_WM_STATE | grep -q _NET_WM_STATE_FULLSCREEN ||
+    fail "the standby screen is not full screen in mutter's eyes"
+echo "ok: the standby screen is full screen over the whole output"
+grep -qF "vekta-dezez: nothing here holds the screen saver off" "$work/clock.log" ||
+    fail "the clock did not say that nothing holds the screen saver off"
+echo "ok: the clock says once that nothing holds the screen saver off"
+send key 0xffe1
+wait_for 5 bash -c "! xwininfo -id $screen 2>/dev/null | grep -q IsViewable" ||
+    fail "Shift did not close the standby screen"
+echo "ok: Shift closes the standby screen"
+
+kill -TERM "$clock"
+wait_for 5 bash -c "! kill -0 $clock 2>/dev/null" || fail "the clock did not end on SIGTERM"
+[[ $(stored_place) == "5400 3450" ]] || fail "stored $(stored_place), not the place 360,230"
+echo "ok: the stored place is where the clock stands"

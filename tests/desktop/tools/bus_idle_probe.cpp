@@ -1,0 +1,21 @@
+// Prints what the desktop session's idle time over the session bus tells
+// the clock, for the mutter session test: "answers" once ("none" and exit
+// status 1 when no service answers), then "input" for each input reported.
+
+#include "platform/bus_idle_time_activity.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    vekta::BusIdleTimeActivity source;
+    const bool answers = source.watch([](std::int64_t) {
+        std::printf("input\n");
+        std::fflush(stdout);
+    });
+    std::printf(answers ? "answers\n" : "none\n");
+    std::fflush(stdout);
+    return answers ? app.exec() : 1;
+}
