@@ -126,6 +126,12 @@ TEST_P(StatusNotifierHost, ShowsTheIconWithItsMenuAndEveryCommandWorksThroughIt)
         << "the clock did not go on top";
     EXPECT_EQ(menuLayout(bus), expectedLayout("0", "1", "1"));
 
+    // The right button on the clock itself still opens the menu there (before
+    // the dialogs open: they stand above the clock, centred over it).
+    const QPoint inside = windowGeometry(*window).topLeft() + QPoint(100, 18);
+    ASSERT_TRUE(menu::openAt(clock.pid(), inside)) << "no menu on a right click on the clock";
+    ASSERT_TRUE(menu::choose(clock.pid(), {QStringLiteral("Escape")}));
+
     ASSERT_TRUE(clickEntry(bus, QStringLiteral("Optionen")));
     EXPECT_TRUE(findWindow(clock.pid(), QStringLiteral("^Optionen$"), 5s)) << "no options dialog";
     ASSERT_TRUE(clickEntry(bus, QStringLiteral("VEKTA-Dezez V1.13")));
@@ -142,11 +148,6 @@ TEST_P(StatusNotifierHost, ShowsTheIconWithItsMenuAndEveryCommandWorksThroughIt)
     ASSERT_TRUE(activate(bus, 1, 0));
     EXPECT_FALSE(waitUntil([&] { return standbyUp(clock); }, 1500ms))
         << "a single activation opened the standby screen";
-
-    // The right button on the clock itself still opens the menu there.
-    const QPoint inside = windowGeometry(*window).topLeft() + QPoint(100, 18);
-    ASSERT_TRUE(menu::openAt(clock.pid(), inside)) << "no menu on a right click on the clock";
-    ASSERT_TRUE(menu::choose(clock.pid(), {QStringLiteral("Escape")}));
 
     // A host that asks for the context menu although one is exported gets
     // no pop-up of the program's own: it would not stand where the host is.
