@@ -36,10 +36,11 @@ void LinuxWallClockTimer::onWake(std::function<void()> wake) {
 
 void LinuxWallClockTimer::arm(WallTime at) {
     if (fd_ >= 0) {
-        itimerspec spec{};
-        spec.it_value.tv_sec = static_cast<time_t>(at.seconds);
-        spec.it_value.tv_nsec = at.nanos;
-        if (timerfd_settime(fd_, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &spec, nullptr) == 0)
+        itimerspec deadline{};
+        deadline.it_value.tv_sec = static_cast<time_t>(at.seconds);
+        deadline.it_value.tv_nsec = at.nanos;
+        if (timerfd_settime(fd_, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &deadline, nullptr) ==
+            0)
             return;
         // An instant the file refuses (before 1970): wake at once, so the
         // caller reads the clock and asks again.
