@@ -1,5 +1,7 @@
 #include "clock/clock_window.h"
 #include "platform/activity_service.h"
+#include "platform/bus_idle_time_activity.h"
+#include "platform/compositor_activity.h"
 #include "platform/display_check.h"
 #include "platform/home_folder.h"
 #include "platform/linux_wall_clock_timer.h"
@@ -12,6 +14,8 @@
 #include "platform/shutdown_signals.h"
 #include "platform/single_instance.h"
 #include "platform/system_local_clock.h"
+#include "platform/wayland_idle_activity.h"
+#include "platform/x11_display.h"
 #include "platform/x11_input_activity.h"
 #include "platform/x11_pointer.h"
 #include "platform/x11_screen_saver.h"
@@ -67,6 +71,15 @@ int main(int argc, char** argv) {
     // Every source of input the desktop offers reports to the idle watcher.
     vekta::ActivitySources activity;
     activity.add(std::make_unique<vekta::X11InputActivity>());
+    // Under XWayland the X server sees no input over native Wayland windows;
+    // the compositor does and tells when the session was last used.
+    if (vekta::isXWayland(vekta::applicationX11Display())) {
+        activity.setPointerCanHide(true);
+        activity.add(std::make_unique<vekta::CompositorActivity<vekta::WaylandIdleActivity>>(),
+                     true);
+        activity.add(std::make_unique<vekta::CompositorActivity<vekta::BusIdleTimeActivity>>(),
+                     true);
+    }
     const vekta::Services services{settings,       clock,   secondTimer, screens,  sound,
                                    tray,           zOrder,  windowPosition, pointer,
                                    screenSaver,    activity, vekta::programFolder()};

@@ -24,6 +24,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace vekta {
 namespace {
@@ -192,6 +193,10 @@ void ClockWindow::start() {
     // second's tick comes from the event loop, at once.
     readIdleOptions();
     services_.activity.watch([this](const Activity& a) { onActivity(a); });
+    const PointerSight sight = services_.activity.pointerSight();
+    if (idle_.setPointerSight(sight.canHide, sight.inputSeenWhereItHides))
+        std::fprintf(stderr, "vekta-dezez: the compositor reports no idle time and XWayland cannot "
+                             "see the pointer over Wayland windows; no standby after idle time\n");
     services_.secondTimer.arm(services_.clock.read().wall());
 }
 

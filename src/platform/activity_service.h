@@ -23,6 +23,17 @@ struct Activity {
     std::int64_t atMs = 0;
 };
 
+// Where the program's looks at the pointer can miss it, and whether a source
+// sees the input there.
+struct PointerSight {
+    // Under XWayland the X server reports neither the place nor the motion
+    // of the pointer over a native Wayland window.
+    bool canHide = false;
+    // A source that answered sees input wherever the pointer is (the
+    // compositor's idle notices).
+    bool inputSeenWhereItHides = false;
+};
+
 // Tells the program about the user's input anywhere on the desktop, not
 // only in its own windows, so that the idle watcher can sleep until
 // something happens instead of polling.
@@ -35,25 +46,44 @@ class ActivityService {
     // service can see no input here (no extension, no connection); the
     // caller then relies on its own samples of the pointer.
     virtual bool watch(Listener listener) = 0;
+    // After watch(): where the pointer can hide from the looks at it.
+    virtual PointerSight pointerSight() const { return {}; }
 };
 
 // Several sources of activity as one service: each source reports to the
-// same listener (X input events today; a compositor's idle signal can join
-// them as one more source).
+// same listener (X input events; under XWayland the compositor's idle
+// notices too).
 class ActivitySources : public ActivityService {
   public:
-    void add(std::unique_ptr<ActivityService> source) { sources_.push_back(std::move(source)); }
+    // `seesAllInput`: the source sees input wherever the pointer is, also
+    // where the X server cannot see it.
+    void add(std::unique_ptr<ActivityService> source, bool seesAllInput = false) {
+        sources_.push_back({std::move(source), seesAllInput});
+    }
+    // The pointer can hide from the X server (under XWayland).
+    void setPointerCanHide(bool canHide) { sight_.canHide = canHide; }
 
     // True when at least one source can see input.
     bool watch(Listener listener) override {
         bool any = false;
-        for (const auto& source : sources_)
-            any = source->watch(listener) || any;
+        sight_.inputSeenWhereItHides = false;
+        for (const auto& [source, seesAllInput] : sources_) {
+            const bool answers = source->watch(listener);
+            any = answers || any;
+            if (answers && seesAllInput)
+                sight_.inputSeenWhereItHides = true;
+        }
         return any;
     }
+    PointerSight pointerSight() const override { return sight_; }
 
   private:
-    std::vector<std::unique_ptr<ActivityService>> sources_;
+    struct Source {
+        std::unique_ptr<ActivityService> service;
+        bool seesAllInput = false;
+    };
+    std::vector<Source> sources_;
+    PointerSight sight_;
 };
 
 } // namespace vekta

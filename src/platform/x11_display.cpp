@@ -13,4 +13,11 @@ _XDisplay* applicationX11Display() {
     return x11 ? x11->display() : nullptr;
 }
 
+bool isXWayland(_XDisplay* display) {
+    int opcode = 0;
+    int eventBase = 0;
+    int errorBase = 0;
+    return display && XQueryExtension(display, "XWAYLAND", &opcode, &eventBase, &errorBase);
+}
+
 } // namespace vekta

@@ -17,14 +17,6 @@ bool hasScreenSaverExtension(Display* display) {
     return display && XScreenSaverQueryExtension(display, &eventBase, &errorBase);
 }
 
-// XWayland announces itself with an extension of its name.
-bool isXWayland(Display* display) {
-    int opcode = 0;
-    int eventBase = 0;
-    int errorBase = 0;
-    return XQueryExtension(display, "XWAYLAND", &opcode, &eventBase, &errorBase);
-}
-
 } // namespace
 
 X11ScreenSaver::X11ScreenSaver()

@@ -93,8 +93,13 @@ void IdleWatcher::inputAt(std::int64_t atMs) {
     restart(atMs);
 }
 
+bool IdleWatcher::setPointerSight(bool pointerCanHide, bool inputSeenWhereItHides) {
+    pointerUnseen_ = pointerCanHide && !inputSeenWhereItHides;
+    return pointerUnseen_;
+}
+
 std::optional<std::int64_t> IdleWatcher::deadlineMs(std::int64_t nowMs) const {
-    if (!enabled_ || limit_ <= 0 || limit_ > kCeiling || limitLooked_)
+    if (!enabled_ || pointerUnseen_ || limit_ <= 0 || limit_ > kCeiling || limitLooked_)
         return std::nullopt;
     // At the ceiling the count stays at the limit: the looks that come
     // anyway are enough.
@@ -106,7 +111,8 @@ std::optional<std::int64_t> IdleWatcher::deadlineMs(std::int64_t nowMs) const {
 }
 
 bool IdleWatcher::standbyDue(std::int64_t nowMs, bool standbyActive) {
-    if (!enabled_ || limit_ <= 0 || limit_ > kCeiling || idleTicks(nowMs) < limit_)
+    if (!enabled_ || pointerUnseen_ || limit_ <= 0 || limit_ > kCeiling ||
+        idleTicks(nowMs) < limit_)
         return false;
     // Below the ceiling the first look at or after the moment of the limit
     // decides (a look that comes late, under load, still counts); later

@@ -38,6 +38,13 @@ public:
     void pointerAt(std::int64_t atMs, std::int32_t x, std::int32_t y);
     // Input other than the pointer at `atMs`: the user is there.
     void inputAt(std::int64_t atMs);
+    // Whether the looks can miss the pointer (under XWayland, over a native
+    // Wayland window, where the X server keeps reporting the place it last
+    // saw) and whether input there reaches the watcher all the same (from
+    // the compositor). A pointer that can hide where no input is seen may be
+    // in use while it looks still: it counts as active, and standby never
+    // comes of idle time. Returns true when that is so.
+    bool setPointerSight(bool pointerCanHide, bool inputSeenWhereItHides);
 
     // When the count reaches the limit, if that still lies ahead; nothing
     // when only a restart can bring standby (or the limit is at the
@@ -67,6 +74,7 @@ private:
     std::int64_t countedMs_ = 0; // idle time counted up to sinceMs_
     std::int64_t sinceMs_ = 0;   // from when the count runs on, while enabled
     bool limitLooked_ = false;   // a look found the count at the limit since the restart
+    bool pointerUnseen_ = false; // the pointer can hide where no input is seen
 };
 
 } // namespace vekta

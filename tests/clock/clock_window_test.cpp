@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace vekta {
 namespace {
@@ -425,6 +426,44 @@ TEST_F(ClockOnTicksTest, InputRestartsTheIdleCount) {
     EXPECT_EQ(standbyOpened, 0);
     pass(100);
     EXPECT_EQ(standbyOpened, 1);
+}
+
+// The program's own lines on stderr (Qt's test platform writes some too).
+int programLines(const std::string& err) {
+    int lines = 0;
+    for (std::size_t at = err.find("vekta-dezez: "); at != std::string::npos;
+         at = err.find("vekta-dezez: ", at + 1))
+        ++lines;
+    return lines;
+}
+
+TEST_F(ClockOnTicksTest, UnderXWaylandTheCompositorsInputRestartsTheCountAndAStillPointerRests) {
+    activity.sight = {true, true};
+    testing::internal::CaptureStderr();
+    loadIdleOnTicks();
+    EXPECT_EQ(programLines(testing::internal::GetCapturedStderr()), 0);
+    pass(30'000);
+    activity.send(Activity::Kind::Input, clock.steady - 500); // reported late, dated back
+    pass(49'499);
+    EXPECT_EQ(standbyOpened, 0);
+    pass(1);
+    EXPECT_EQ(standbyOpened, 1);
+}
+
+TEST_F(ClockOnTicksTest, UnderXWaylandWithoutTheCompositorsInputStandbyNeverComesOfIdleTime) {
+    activity.sight = {true, false};
+    testing::internal::CaptureStderr();
+    ClockWindow& w = loadIdleOnTicks();
+    EXPECT_EQ(programLines(testing::internal::GetCapturedStderr()), 1) << "said once";
+    testing::internal::CaptureStderr();
+    pass(300'000); // the pointer rests at one place all along
+    EXPECT_EQ(standbyOpened, 0) << "a pointer XWayland cannot see may be in use";
+    EXPECT_FALSE(w.idleTimer->isActive());
+    activity.send(Activity::Kind::Input, clock.steady);
+    pass(100'000);
+    EXPECT_EQ(standbyOpened, 0);
+    EXPECT_EQ(programLines(testing::internal::GetCapturedStderr()), 0) << "not said again";
+    EXPECT_EQ(sound.prepared, 0) << "nothing is made ready for a standby that cannot come";
 }
 
 TEST_F(ClockOnTicksTest, MotionIsLookedAtAtOnceAndAtMostEveryTenthOfASecond) {

@@ -10,6 +10,7 @@ namespace vekta::test {
 class FakeActivityService : public ActivityService {
   public:
     bool available = true;
+    PointerSight sight;
     int watchCalls = 0;
     Listener listener;
 
@@ -18,6 +19,7 @@ class FakeActivityService : public ActivityService {
         listener = std::move(l);
         return available;
     }
+    PointerSight pointerSight() const override { return sight; }
     void send(Activity::Kind kind, std::int64_t atMs) {
         if (listener && available)
             listener({kind, atMs});

@@ -259,6 +259,34 @@ class SparseRun {
     }
 };
 
+TEST(IdleWatcher, APointerThatCanHideWhereNoInputIsSeenNeverRests) {
+    const struct {
+        bool canHide;
+        bool inputSeenWhereItHides;
+        bool unseen;
+        Ticks standbyOn;
+    } cases[] = {
+        {false, false, false, {2000}}, // plain X: the looks see the pointer everywhere
+        {true, true, false, {2000}},   // XWayland with the compositor's idle notices
+        {true, false, true, {}},       // XWayland alone: a still place proves nothing
+        {false, true, false, {2000}},
+    };
+    for (const auto& c : cases) {
+        IdleRun run;
+        EXPECT_EQ(run.watcher.setPointerSight(c.canHide, c.inputSeenWhereItHides), c.unseen);
+        run.rest(6000, 500, 400);
+        EXPECT_EQ(run.standbyOn, c.standbyOn) << c.canHide << c.inputSeenWhereItHides;
+    }
+    // Learned late, the rule holds from then on: no deadline is left armed.
+    SparseRun run;
+    run.runTo(20'000);
+    ASSERT_TRUE(run.watcher.deadlineMs(run.nowMs).has_value());
+    run.watcher.setPointerSight(true, false);
+    EXPECT_FALSE(run.watcher.deadlineMs(run.nowMs).has_value());
+    run.runTo(300'000);
+    EXPECT_TRUE(run.standbyAtMs.empty());
+}
+
 TEST(IdleEvents, StandbyComesAtTheLimitAfterTheLastKeyWhateverTheSecondTicks) {
     for (const std::int64_t keyMs : {10'000, 12'345, 13'999}) {
         SparseRun run; // limit 500 ticks: 50 s
