@@ -1,7 +1,10 @@
 #include "platform/x11_display.h"
 
 #include <QGuiApplication>
+#include <QScreen>
 #include <QtGui/qguiapplication_platform.h>
+
+#include <algorithm>
 
 #include <X11/Xlib.h>
 
@@ -14,10 +17,19 @@ _XDisplay* applicationX11Display() {
 }
 
 bool isXWayland(_XDisplay* display) {
+    if (!display)
+        return false;
     int opcode = 0;
     int eventBase = 0;
     int errorBase = 0;
-    return display && XQueryExtension(display, "XWAYLAND", &opcode, &eventBase, &errorBase);
+    if (XQueryExtension(display, "XWAYLAND", &opcode, &eventBase, &errorBase))
+        return true;
+    // Before XWayland 23.1 there is no such extension; its outputs are named
+    // XWAYLAND0, XWAYLAND1... (Debian 12's 22.1).
+    const auto screens = QGuiApplication::screens();
+    return std::any_of(screens.begin(), screens.end(), [](const QScreen* screen) {
+        return screen->name().startsWith(QLatin1String("XWAYLAND"));
+    });
 }
 
 } // namespace vekta

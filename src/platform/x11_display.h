@@ -9,8 +9,8 @@ namespace vekta {
 // platform (or before the application object exists).
 _XDisplay* applicationX11Display();
 
-// Whether the X server is XWayland (it announces itself with an extension
-// of its name); false without a display.
+// Whether the X server is XWayland (by an extension of its name, or the
+// names of its outputs); false without a display.
 bool isXWayland(_XDisplay* display);
 
 } // namespace vekta

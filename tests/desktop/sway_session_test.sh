@@ -13,7 +13,10 @@
 #   sway's eyes, covering the whole output, waybar's bar included;
 # - nothing answers there to hold the screen saver off, and the clock says so;
 # - sway places the clock itself and ignores its own placement: the place
-#   stored at the end is the one the window has.
+#   stored at the end is the one the window has;
+# - with standby after idle time on, keys typed into a native window (which
+#   the X server does not see) keep standby away, and once they stop the
+#   resting pointer brings it at the limit.
 # Exit status 77 (skipped) without sway or when not run as root.
 set -euo pipefail
 
@@ -106,17 +109,19 @@ wait_for 10 clock_window Form2 >/dev/null || fail "no clock window"
 
 as_user "$host" click Standby-Modus || fail "the menu entry could not be clicked"
 wait_for 10 clock_window Form5 >/dev/null || fail "Standby-Modus from waybar's tray opened no standby screen"
-fullscreen_in_sway() {
+# Whether a node of sway's tree meets CONDITION, a Python test of the node n.
+sway_node() { # CONDITION
     sway_ipc -t get_tree | python3 -c '
 import json, sys
 def walk(n):
-    if n.get("name") == "Form5" and n.get("fullscreen_mode") == 1:
+    if '"$1"':
         sys.exit(0)
     for c in n.get("nodes", []) + n.get("floating_nodes", []):
         walk(c)
 walk(json.load(sys.stdin))
 sys.exit(1)' 2>/dev/null
 }
+fullscreen_in_sway() { sway_node 'n.get("name") == "Form5" and n.get("fullscreen_mode") == 1'; }
 wait_for 5 fullscreen_in_sway || fail "sway does not hold the standby screen full screen"
 echo "ok: the standby screen is full screen in sway"
 
@@ -143,3 +148,28 @@ wait_for 5 bash -c "! kill -0 $clock 2>/dev/null" || fail "the clock did not end
 [[ $(stored_place) == "$((x * 15)) $((y * 15))" ]] ||
     fail "stored $(stored_place), but sway had put the clock at $x,$y"
 echo "ok: the stored place is where sway put the clock ($x,$y)"
+
+# Standby after 15 s of idle time ("SSaverTime" 0.3), then keys typed into a
+# native Wayland window (zenity), where only sway sees them.
+conf=$work/config/Vekta_Devur.conf
+sed -i '/^SSaver=/d; /^SSaverTime=/d' "$conf"
+if grep -q '^\[Optionen\]$' "$conf"; then
+    sed -i 's/^\[Optionen\]$/[Optionen]\nSSaver=1\nSSaverTime=0.3/' "$conf"
+else
+    printf '[Optionen]\nSSaver=1\nSSaverTime=0.3\n' >>"$conf"
+fi
+spawn "$work/clock-idle.log" QT_QPA_PLATFORM=xcb "$binary"
+wait_for 10 clock_window Form2 >/dev/null || fail "no clock window on the second start"
+spawn "$work/zenity.log" GDK_BACKEND=wayland zenity --info --text=typing
+native_focused() { sway_node 'n.get("app_id") == "zenity" and n.get("focused")'; }
+wait_for 5 native_focused || fail "the native window did not take the focus"
+for ((i = 0; i < 25; i++)); do
+    as_user wtype a
+    sleep 0.7
+    clock_window Form5 >/dev/null && fail "standby opened while keys were typed into a native window"
+done
+echo "ok: keys typed into a native window keep standby away"
+wait_for 20 clock_window Form5 >/dev/null || fail "the resting pointer brought no standby once typing stopped"
+! grep -q 'no standby after idle time' "$work/clock-idle.log" ||
+    fail "the clock says it cannot see input although sway's idle notices answer"
+echo "ok: once typing stops, the resting pointer brings standby"
