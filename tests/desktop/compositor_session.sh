@@ -77,3 +77,33 @@ clock_window() { # TITLE
 stored_place() {
     sed -n 's/^\([XY]\)=\(.*\)$/\2/p' "$work/config/Vekta_Devur.conf" | tr '\n' ' ' | sed 's/ $//'
 }
+
+# Standby after idle time on, at "SSaverTime" TIME, in the stored settings.
+standby_after_idle() { # TIME
+    local conf=$work/config/Vekta_Devur.conf
+    touch "$conf"
+    sed -i '/^SSaver=/d; /^SSaverTime=/d' "$conf"
+    if grep -q '^\[Optionen\]$' "$conf"; then
+        sed -i "s/^\\[Optionen\\]\$/[Optionen]\\nSSaver=1\\nSSaverTime=$1/" "$conf"
+    else
+        printf '[Optionen]\nSSaver=1\nSSaverTime=%s\n' "$1" >>"$conf"
+    fi
+}
+
+# Runs TYPE... (one key typed into the focused native window) every 0.7 s,
+# 25 times, longer than an idle limit of 15 s: the clock whose log is LOG
+# must open no standby meanwhile, and must open it within 20 s after.
+typing_keeps_standby_away() { # LOG TYPE...
+    local log=$1 i
+    shift
+    for ((i = 0; i < 25; i++)); do
+        "$@"
+        sleep 0.7
+        clock_window Form5 >/dev/null && fail "standby opened while keys were typed into a native window"
+    done
+    echo "ok: keys typed into a native window keep standby away"
+    wait_for 20 clock_window Form5 >/dev/null || fail "the resting pointer brought no standby once typing stopped"
+    ! grep -q 'no standby after idle time' "$log" ||
+        fail "the clock says it cannot see input although the compositor's idle notices answer"
+    echo "ok: once typing stops, the resting pointer brings standby"
+}

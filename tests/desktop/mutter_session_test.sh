@@ -14,7 +14,10 @@
 # - "Standby-Modus" from the host's menu opens the standby screen full screen
 #   (_NET_WM_STATE_FULLSCREEN, the whole output); Shift closes it;
 # - nothing answers there to hold the screen saver off, and the clock says so;
-# - the place stored at the end is the one the window has.
+# - the place stored at the end is the one the window has;
+# - with standby after idle time on, keys typed into a native window (which
+#   the X server does not see) keep standby away, and once they stop the
+#   resting pointer brings it at the limit.
 # Exit status 77 (skipped) without mutter.
 set -euo pipefail
 
@@ -121,3 +124,14 @@ kill -TERM "$clock"
 wait_for 5 bash -c "! kill -0 $clock 2>/dev/null" || fail "the clock did not end on SIGTERM"
 [[ $(stored_place) == "5400 3450" ]] || fail "stored $(stored_place), not the place 360,230"
 echo "ok: the stored place is where the clock stands"
+
+# Standby after 15 s of idle time ("SSaverTime" 0.3), then keys typed into a
+# native Wayland window (zenity), where only mutter sees them.
+standby_after_idle 0.3
+spawn "$work/clock-idle.log" QT_QPA_PLATFORM=xcb "$binary"
+wait_for 10 clock_window Form2 >/dev/null || fail "no clock window on the second start"
+spawn "$work/zenity.log" GDK_BACKEND=wayland zenity --info --text=typing
+# A native window focused leaves no X window active.
+native_focused() { as_user xprop -root _NET_ACTIVE_WINDOW | grep -q '# 0x0$'; }
+wait_for 5 native_focused || fail "the native window did not take the focus: $(as_user xprop -root _NET_ACTIVE_WINDOW)"
+typing_keeps_standby_away "$work/clock-idle.log" send key 0x61

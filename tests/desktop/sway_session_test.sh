@@ -151,25 +151,10 @@ echo "ok: the stored place is where sway put the clock ($x,$y)"
 
 # Standby after 15 s of idle time ("SSaverTime" 0.3), then keys typed into a
 # native Wayland window (zenity), where only sway sees them.
-conf=$work/config/Vekta_Devur.conf
-sed -i '/^SSaver=/d; /^SSaverTime=/d' "$conf"
-if grep -q '^\[Optionen\]$' "$conf"; then
-    sed -i 's/^\[Optionen\]$/[Optionen]\nSSaver=1\nSSaverTime=0.3/' "$conf"
-else
-    printf '[Optionen]\nSSaver=1\nSSaverTime=0.3\n' >>"$conf"
-fi
+standby_after_idle 0.3
 spawn "$work/clock-idle.log" QT_QPA_PLATFORM=xcb "$binary"
 wait_for 10 clock_window Form2 >/dev/null || fail "no clock window on the second start"
 spawn "$work/zenity.log" GDK_BACKEND=wayland zenity --info --text=typing
 native_focused() { sway_node 'n.get("app_id") == "zenity" and n.get("focused")'; }
 wait_for 5 native_focused || fail "the native window did not take the focus"
-for ((i = 0; i < 25; i++)); do
-    as_user wtype a
-    sleep 0.7
-    clock_window Form5 >/dev/null && fail "standby opened while keys were typed into a native window"
-done
-echo "ok: keys typed into a native window keep standby away"
-wait_for 20 clock_window Form5 >/dev/null || fail "the resting pointer brought no standby once typing stopped"
-! grep -q 'no standby after idle time' "$work/clock-idle.log" ||
-    fail "the clock says it cannot see input although sway's idle notices answer"
-echo "ok: once typing stops, the resting pointer brings standby"
+typing_keeps_standby_away "$work/clock-idle.log" as_user wtype a
