@@ -90,20 +90,27 @@ standby_after_idle() { # TIME
     fi
 }
 
-# Runs TYPE... (one key typed into the focused native window) every 0.7 s,
-# 25 times, longer than an idle limit of 15 s: the clock whose log is LOG
-# must open no standby meanwhile, and must open it within 20 s after.
-typing_keeps_standby_away() { # LOG TYPE...
-    local log=$1 i
-    shift
+# Runs INPUT... (a little input to a native window) every 0.7 s, 25 times,
+# longer than an idle limit of 15 s: the clock whose log is LOG must open no
+# standby meanwhile, and must open it within 20 s after. WHAT names the input
+# in the messages ("keys typed into").
+input_keeps_standby_away() { # LOG WHAT INPUT...
+    local log=$1 what=$2 i
+    shift 2
     for ((i = 0; i < 25; i++)); do
         "$@"
         sleep 0.7
-        clock_window Form5 >/dev/null && fail "standby opened while keys were typed into a native window"
+        clock_window Form5 >/dev/null && fail "standby opened in spite of $what a native window"
     done
-    echo "ok: keys typed into a native window keep standby away"
-    wait_for 20 clock_window Form5 >/dev/null || fail "the resting pointer brought no standby once typing stopped"
+    echo "ok: $what a native window keep standby away"
+    wait_for 20 clock_window Form5 >/dev/null || fail "the resting pointer brought no standby once the input stopped"
     ! grep -q 'no standby after idle time' "$log" ||
         fail "the clock says it cannot see input although the compositor's idle notices answer"
-    echo "ok: once typing stops, the resting pointer brings standby"
+    echo "ok: once the input stops, the resting pointer brings standby"
+}
+
+typing_keeps_standby_away() { # LOG TYPE...
+    local log=$1
+    shift
+    input_keeps_standby_away "$log" "keys typed into" "$@"
 }

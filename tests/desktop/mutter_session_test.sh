@@ -17,7 +17,8 @@
 # - the place stored at the end is the one the window has;
 # - with standby after idle time on, keys typed into a native window (which
 #   the X server does not see) keep standby away, and once they stop the
-#   resting pointer brings it at the limit.
+#   resting pointer brings it at the limit; small pointer moves over such a
+#   window do the same.
 # Exit status 77 (skipped) without mutter.
 set -euo pipefail
 
@@ -130,8 +131,24 @@ echo "ok: the stored place is where the clock stands"
 standby_after_idle 0.3
 spawn "$work/clock-idle.log" QT_QPA_PLATFORM=xcb "$binary"
 wait_for 10 clock_window Form2 >/dev/null || fail "no clock window on the second start"
-spawn "$work/zenity.log" GDK_BACKEND=wayland zenity --info --text=typing
+# Large, so that the middle of the output, where the pointer moves below,
+# lies on it wherever mutter places it.
+spawn "$work/zenity.log" GDK_BACKEND=wayland zenity --info --text=typing --width=1100 --height=900
 # A native window focused leaves no X window active.
 native_focused() { as_user xprop -root _NET_ACTIVE_WINDOW | grep -q '# 0x0$'; }
 wait_for 5 native_focused || fail "the native window did not take the focus: $(as_user xprop -root _NET_ACTIVE_WINDOW)"
 typing_keeps_standby_away "$work/clock-idle.log" send key 0x61
+
+# Pointer motion over the native window, which XWayland does not see: the
+# pointer moved over the standby screen (an X window) restarts the idle count,
+# a click closes the screen, then the pointer goes to the middle of the output
+# and moves back and forth there in small steps.
+send move 20 10
+send button 272 press
+send button 272 release
+standby_closed() { ! clock_window Form5 >/dev/null; }
+wait_for 5 standby_closed || fail "a click did not close the standby screen"
+send move -5000 -5000
+send move 640 512
+wiggle() { send move 3 2; send move 3 2; send move -3 -2; send move -3 -2; }
+input_keeps_standby_away "$work/clock-idle.log" "small pointer moves over" wiggle
