@@ -6,7 +6,7 @@ set -euo pipefail
 
 build_pkgs=(cmake ninja-build g++ make pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-svg-dev qt6-qpa-plugins
-  libgl-dev libx11-dev libxfixes-dev libxss-dev libxext-dev libxi-dev libxtst-dev
+  libgl-dev libx11-dev libxcb1-dev libxfixes-dev libxss-dev libxext-dev libxi-dev libxtst-dev
   libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core
   libwayland-dev wayland-protocols plasma-wayland-protocols)
 desktop_pkgs=(xvfb openbox trayer xdotool x11-utils x11-xserver-utils imagemagick

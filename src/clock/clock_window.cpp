@@ -89,9 +89,17 @@ ClockWindow::ClockWindow(const Services& services, SharedState& shared, TrayMenu
             [this](QMouseEvent* e) { dragHandleMoved(panel, e); });
     connect(panel, &PictureBox::mouseReleased, this, &ClockWindow::dragHandleReleased);
 
+    // Every slot is as tall as the tallest glyph (the "6" has one row more),
+    // black below a shorter one: a slot then never changes its size while
+    // the reading runs, which would make the whole panel's overlap be worked
+    // out anew for the next repaint.
+    int tallestGlyph = 0;
+    for (int k = 1; k <= kGlyphCount; ++k)
+        tallestGlyph = std::max(tallestGlyph, images.glyph(k).deviceIndependentSize().toSize().height());
     for (int i = 0; i < kSlotCount; ++i) {
         PictureBox* slot = glyphSlots[i] = new PictureBox(panel);
         slot->setObjectName(QStringLiteral("PicNum(%1)").arg(i));
+        slot->setMinimumHeight(tallestGlyph);
         connect(slot, &PictureBox::mousePressed, this,
                 [this, slot](QMouseEvent* e) { dragHandlePressed(slot, e); });
         connect(slot, &PictureBox::mouseMoved, this,
@@ -282,7 +290,9 @@ void ClockWindow::applyDigitRow() {
             shownRow_.left[i] == row_.left[i])
             continue;
         glyphSlots[i]->setPicture(&images.glyph(row_.glyph[i]));
-        glyphSlots[i]->move(twipsToPixelsX(row_.left[i], f), twipsToPixelsY(kSlotTop, f));
+        const QPoint place(twipsToPixelsX(row_.left[i], f), twipsToPixelsY(kSlotTop, f));
+        if (glyphSlots[i]->pos() != place)
+            glyphSlots[i]->move(place);
     }
     shownRow_ = row_;
 }
@@ -662,6 +672,11 @@ void ClockWindow::armIdleDeadline() {
     }
     if (*at - now <= kPrepareAheadSeconds * 1000)
         prepareStandbyScreen();
+    // The count mostly waits with its deadline unchanged: the running timer
+    // is left alone then.
+    if (idleTimer->isActive() && *at == idleDeadlineMs_)
+        return;
+    idleDeadlineMs_ = *at;
     idleTimer->start(int(std::clamp<std::int64_t>(*at - now, 0, 24LL * 3600 * 1000)));
 }
 

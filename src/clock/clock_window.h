@@ -178,6 +178,8 @@ private:
     SecondTick secondTick_;
     std::int64_t lastLookMs_ = 0;
     std::int64_t lastMotionMs_ = 0;
+    // Where the idle deadline timer is armed for, while it runs.
+    std::int64_t idleDeadlineMs_ = 0;
     DigitRowState row_ = initialDigitRow();
     DigitRowState shownRow_{};
     std::string shownText_;

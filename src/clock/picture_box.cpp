@@ -15,8 +15,11 @@ void PictureBox::setPicture(const QPixmap* picture) {
     if (picture == picture_)
         return;
     picture_ = picture;
-    if (picture_)
-        resize(picture_->deviceIndependentSize().toSize());
+    if (picture_) {
+        const QSize size = picture_->deviceIndependentSize().toSize().expandedTo(minimumSize());
+        if (size != this->size())
+            resize(size);
+    }
     update();
 }
 

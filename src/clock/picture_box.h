@@ -6,7 +6,8 @@ class QPixmap;
 
 namespace vekta {
 
-// A black box that shows one picture at its own size and takes that size.
+// A black box that shows one picture at its own size and takes that size,
+// or its minimum size where that is larger (black beyond the picture).
 // It shows the very pixmap object it is given, so picture() tells which
 // picture of the store it shows. Pixel art is drawn without smoothing, so on
 // a scaled screen it grows in whole, crisp pixels.

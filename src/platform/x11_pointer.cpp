@@ -10,6 +10,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+
+#include <xcb/xcb.h>
 
 // Xlib last: its macros clash with Qt's names.
 #include <X11/Xlib.h>
@@ -41,8 +44,8 @@ X11Pointer::X11Pointer() = default;
 
 X11Pointer::~X11Pointer() {
     removeBarriers();
-    if (queryDisplay_)
-        XCloseDisplay(queryDisplay_);
+    if (queryConnection_)
+        xcb_disconnect(queryConnection_);
     if (blankCursorSet_ && qGuiApp)
         QGuiApplication::restoreOverrideCursor();
 }
@@ -50,27 +53,47 @@ X11Pointer::~X11Pointer() {
 std::optional<PixelPoint> X11Pointer::position() const {
     if (!qGuiApp)
         return std::nullopt;
-    if (!queryDisplayTried_ && applicationX11Display()) {
-        queryDisplayTried_ = true;
-        queryDisplay_ = XOpenDisplay(DisplayString(applicationX11Display()));
+    if (!queryConnectionTried_ && applicationX11Display()) {
+        queryConnectionTried_ = true;
+        openQueryConnection(DisplayString(applicationX11Display()));
     }
-    if (queryDisplay_) {
-        Window root = 0;
-        Window child = 0;
-        int x = 0;
-        int y = 0;
-        int winX = 0;
-        int winY = 0;
-        unsigned mask = 0;
-        if (XQueryPointer(queryDisplay_, DefaultRootWindow(queryDisplay_), &root, &child, &x, &y,
-                          &winX, &winY, &mask)) {
-            const double ratio = devicePixelRatio();
-            return PixelPoint{static_cast<std::int32_t>(std::lround(x / ratio)),
-                              static_cast<std::int32_t>(std::lround(y / ratio))};
+    if (queryConnection_) {
+        // Straight through xcb: Xlib's locking and reply queue around the
+        // same request cost more than the request itself.
+        const xcb_query_pointer_cookie_t cookie = xcb_query_pointer(queryConnection_, queryRoot_);
+        if (xcb_query_pointer_reply_t* reply =
+                xcb_query_pointer_reply(queryConnection_, cookie, nullptr)) {
+            const bool sameScreen = reply->same_screen;
+            const int x = reply->root_x;
+            const int y = reply->root_y;
+            std::free(reply);
+            if (sameScreen) {
+                const double ratio = devicePixelRatio();
+                return PixelPoint{static_cast<std::int32_t>(std::lround(x / ratio)),
+                                  static_cast<std::int32_t>(std::lround(y / ratio))};
+            }
         }
     }
     const QPoint p = QCursor::pos();
     return PixelPoint{p.x(), p.y()};
+}
+
+void X11Pointer::openQueryConnection(const char* displayName) const {
+    int screen = 0;
+    xcb_connection_t* connection = xcb_connect(displayName, &screen);
+    if (xcb_connection_has_error(connection)) {
+        xcb_disconnect(connection);
+        return;
+    }
+    xcb_screen_iterator_t roots = xcb_setup_roots_iterator(xcb_get_setup(connection));
+    for (int i = 0; i < screen && roots.rem > 0; ++i)
+        xcb_screen_next(&roots);
+    if (roots.rem <= 0) {
+        xcb_disconnect(connection);
+        return;
+    }
+    queryRoot_ = roots.data->root;
+    queryConnection_ = connection;
 }
 
 void X11Pointer::setPosition(PixelPoint p) {

@@ -2,10 +2,11 @@
 
 #include "platform/pointer.h"
 
+#include <cstdint>
 #include <vector>
 
 class QWidget;
-struct _XDisplay;
+struct xcb_connection_t;
 
 namespace vekta {
 
@@ -40,8 +41,10 @@ private:
     // comes to the asking thread, where on the application's connection it
     // would wake Qt's event reader thread and then this one, once a second
     // for the idle watcher's look.
-    mutable ::_XDisplay* queryDisplay_ = nullptr;
-    mutable bool queryDisplayTried_ = false;
+    void openQueryConnection(const char* displayName) const;
+    mutable xcb_connection_t* queryConnection_ = nullptr;
+    mutable std::uint32_t queryRoot_ = 0;
+    mutable bool queryConnectionTried_ = false;
 
     int displayCount_ = 0;
     bool blankCursorSet_ = false;

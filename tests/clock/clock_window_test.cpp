@@ -106,7 +106,8 @@ TEST_F(ClockWindowTest, SlotsShowTheGlyphsAtTheWorkedPlaces) {
                 << c.stored << " " << i;
             EXPECT_EQ(w.glyphSlots[i]->x(), c.leftPixels[i]) << c.stored << " " << i;
             EXPECT_EQ(w.glyphSlots[i]->y(), 1);
-            EXPECT_EQ(w.glyphSlots[i]->size(), images.glyph(c.glyphs[i]).size());
+            // As wide as its glyph, as tall as the tallest glyph (the "6").
+            EXPECT_EQ(w.glyphSlots[i]->size(), QSize(images.glyph(c.glyphs[i]).width(), 29));
         }
         EXPECT_EQ(w.panel->accessibleName().size(), c.mode == 1 ? 8 : 10);
     }
