@@ -63,6 +63,25 @@ wait_for() {
     return 1
 }
 
+# Input for the whole test from one HELPER, fed through a pipe: `HELPER LOG`
+# reads commands on stdin and appends "ready" to LOG once it can take them,
+# then "done COMMAND" after each. `send COMMAND` waits until it is done.
+start_input() { # HELPER LOG
+    input_log=$2
+    mkfifo "$work/input"
+    exec 3<>"$work/input"
+    spawn "${input_log%.log}-helper.log" bash -c "exec '$1' '$input_log' <'$work/input'"
+    wait_for 10 grep -qs '^ready' "$input_log" || fail "the input helper did not come up"
+}
+
+send() { # COMMAND
+    local before
+    before=$(grep -c '^done' "$input_log" || true)
+    echo "$*" >&3
+    carried_out() { (($(grep -c '^done' "$input_log") > before)); }
+    wait_for 5 carried_out || fail "the input helper did not carry out: $*"
+}
+
 # The clock's X window titled TITLE: "ID WIDTHxHEIGHT+X+Y", when it is viewable.
 clock_window() { # TITLE
     local id geometry

@@ -61,18 +61,8 @@ x_socket() {
 wait_for 15 x_socket || fail "mutter did not come up with XWayland"
 wait_for 15 as_user xwininfo -root >/dev/null 2>&1 || fail "XWayland does not answer"
 
-# Input: one remote-desktop session for the whole test, fed through a pipe.
-mkfifo "$work/input"
-exec 3<>"$work/input"
-spawn "$work/input-helper.log" bash -c "exec '$input' '$work/input.log' <'$work/input'"
-wait_for 10 grep -q '^ready' "$work/input.log" 2>/dev/null || fail "no remote-desktop session"
-send() { # COMMAND: waits until the helper has carried it out
-    local before
-    before=$(grep -c '^done' "$work/input.log" || true)
-    echo "$*" >&3
-    carried_out() { (($(grep -c '^done' "$work/input.log") > before)); }
-    wait_for 5 carried_out || fail "the input helper did not carry out: $*"
-}
+# Input: one remote-desktop session for the whole test.
+start_input "$input" "$work/input.log"
 
 # mutter's idle time, as the clock's session-bus source reads it.
 spawn "$work/probe.log" "$probe"

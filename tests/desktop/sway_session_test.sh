@@ -3,7 +3,7 @@
 # its bar and tray (a StatusNotifierItem host), on a private session bus.
 # sway refuses to run as root, so the session and the clock run as nobody.
 #
-#   sway_session_test.sh BINARY SNI_HOST IDLE_PROBE
+#   sway_session_test.sh BINARY SNI_HOST IDLE_PROBE POINTER
 #
 # Checks, watched from outside:
 # - sway's idle notices reach the clock's Wayland idle source (IDLE_PROBE):
@@ -16,13 +16,15 @@
 #   stored at the end is the one the window has;
 # - with standby after idle time on, keys typed into a native window (which
 #   the X server does not see) keep standby away, and once they stop the
-#   resting pointer brings it at the limit.
+#   resting pointer brings it at the limit; small pointer moves over such a
+#   window (POINTER, a virtual pointer) do the same.
 # Exit status 77 (skipped) without sway or when not run as root.
 set -euo pipefail
 
 binary=$1
 host=$2
 probe=$3
+pointer=$4
 for tool in sway Xwayland waybar grim swaymsg wtype xwininfo convert setpriv dbus-daemon; do
     if ! command -v "$tool" >/dev/null; then
         echo "skipped: $tool is not installed"
@@ -76,6 +78,8 @@ spawn "$work/sway.log" WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDE
     WLR_HEADLESS_OUTPUTS=1 sway -c "$work/sway.conf"
 wait_for 15 test -s "$work/home/display" || fail "sway did not come up with XWayland"
 display=$(<"$work/home/display")
+# Pointer input: one virtual pointer for the whole test (POINTER).
+start_input "$pointer" "$work/home/pointer.log"
 tray_up() {
     as_user gdbus call --session -d org.freedesktop.DBus -o /org/freedesktop/DBus \
         -m org.freedesktop.DBus.NameHasOwner org.kde.StatusNotifierWatcher 2>/dev/null |
@@ -154,7 +158,28 @@ echo "ok: the stored place is where sway put the clock ($x,$y)"
 standby_after_idle 0.3
 spawn "$work/clock-idle.log" QT_QPA_PLATFORM=xcb "$binary"
 wait_for 10 clock_window Form2 >/dev/null || fail "no clock window on the second start"
-spawn "$work/zenity.log" GDK_BACKEND=wayland zenity --info --text=typing
+# Large, so that it reaches well above the clock in the middle of the output.
+spawn "$work/zenity.log" GDK_BACKEND=wayland zenity --info --text=typing --width=1100 --height=900
 native_focused() { sway_node 'n.get("app_id") == "zenity" and n.get("focused")'; }
 wait_for 5 native_focused || fail "the native window did not take the focus"
 typing_keeps_standby_away "$work/clock-idle.log" as_user wtype a
+
+# Pointer motion over the native window, which XWayland does not see: a
+# click closes the standby screen, then the pointer goes from the corner
+# onto the native window, away from the clock that sway floats in the middle
+# of the output, and moves back and forth there in small steps. sway's focus
+# follows the pointer: the native window taking it back from the clock shows
+# that the pointer is over it.
+send move 20 10
+send button 272 press
+send button 272 release
+standby_closed() { ! clock_window Form5 >/dev/null; }
+wait_for 5 standby_closed || fail "a click did not close the standby screen"
+sway_ipc '[title="^Form2$"] focus' >/dev/null
+clock_focused() { sway_node 'n.get("name") == "Form2" and n.get("focused")'; }
+wait_for 5 clock_focused || fail "sway did not focus the clock"
+send move -5000 -5000
+send move 640 200
+wait_for 5 native_focused || fail "the pointer is not over the native window: it did not take the focus"
+wiggle() { send move 3 2; send move 3 2; send move -3 -2; send move -3 -2; }
+input_keeps_standby_away "$work/clock-idle.log" "small pointer moves over" wiggle
