@@ -12,8 +12,9 @@
 # - "Standby-Modus" from that menu opens the standby screen full screen in
 #   sway's eyes, covering the whole output, waybar's bar included;
 # - nothing answers there to hold the screen saver off, and the clock says so;
-# - sway places the clock itself and ignores its own placement: the place
-#   stored at the end is the one the window has;
+# - sway places the clock itself and ignores its own placement and moves: a
+#   drag on the panel (POINTER) is handed over to sway, and the place stored
+#   at the end is the one the window has;
 # - with standby after idle time on, keys typed into a native window (which
 #   the X server does not see) keep standby away, and once they stop the
 #   resting pointer brings it at the limit; small pointer moves over such a
@@ -111,6 +112,43 @@ echo "ok: the icon is in waybar's tray with its menu"
 
 wait_for 10 clock_window Form2 >/dev/null || fail "no clock window"
 
+# Drags on the clock's panel (right of the round button). sway ignores the
+# clock's own moves: in the first drag the clock finds that out and hands
+# the rest of the drag over to sway; later drags go to sway from the press
+# on and move the clock by exactly the pointer's travel.
+clock_place() { clock_window Form2 | sed -n 's/.* [0-9]*x[0-9]*+\(-\?[0-9]*\)+\(-\?[0-9]*\)$/\1 \2/p'; }
+send move -5000 -5000
+pointer_x=0
+pointer_y=0
+pointer_to() { # X Y
+    send move $(($1 - pointer_x)) $(($2 - pointer_y))
+    pointer_x=$1
+    pointer_y=$2
+}
+drag_panel() { # STEPS: from the panel, STEPS moves of 10,5 with the left button down
+    local i
+    read -r x y < <(clock_place)
+    pointer_to $((x + 60)) $((y + 25))
+    send button 272 press
+    for ((i = 0; i < $1; i++)); do
+        pointer_to $((pointer_x + 10)) $((pointer_y + 5))
+        sleep 0.1
+    done
+    send button 272 release
+}
+read -r x0 y0 < <(clock_place)
+drag_panel 10
+moved_on() { read -r x y < <(clock_place) && ((x > x0 && x <= x0 + 100 && y > y0 && y <= y0 + 50)); }
+wait_for 3 moved_on ||
+    fail "the first drag of 100,50 did not move the clock on from $x0,$y0: $(clock_place || true)"
+read -r x1 y1 < <(clock_place)
+echo "ok: in the first drag sway takes over and moves the clock by $((x1 - x0)),$((y1 - y0))"
+drag_panel 6
+at() { [[ $(clock_place) == "$1 $2" ]]; }
+wait_for 3 at $((x1 + 60)) $((y1 + 30)) ||
+    fail "a later drag of 60,30 from $x1,$y1 moved the clock to $(clock_place || true)"
+echo "ok: a later drag moves the clock by the pointer's travel through sway"
+
 as_user "$host" click Standby-Modus || fail "the menu entry could not be clicked"
 wait_for 10 clock_window Form5 >/dev/null || fail "Standby-Modus from waybar's tray opened no standby screen"
 # Whether a node of sway's tree meets CONDITION, a Python test of the node n.
@@ -145,7 +183,7 @@ says() { grep -qF "vekta-dezez: nothing here holds the screen saver off" "$work/
 wait_for 5 says || fail "the clock did not say that nothing holds the screen saver off"
 echo "ok: the clock says once that nothing holds the screen saver off"
 
-read -r x y < <(clock_window Form2 | sed -n 's/.* [0-9]*x[0-9]*+\(-\?[0-9]*\)+\(-\?[0-9]*\)$/\1 \2/p')
+read -r x y < <(clock_place)
 [[ -n ${x:-} ]] || fail "the clock window's place is unknown"
 kill -TERM "$clock"
 wait_for 5 bash -c "! kill -0 $clock 2>/dev/null" || fail "the clock did not end on SIGTERM"
