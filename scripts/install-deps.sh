@@ -12,7 +12,8 @@ build_pkgs=(cmake ninja-build g++ make pkg-config
 desktop_pkgs=(xvfb openbox trayer xdotool x11-utils x11-xserver-utils imagemagick
   pulseaudio pulseaudio-utils sox faketime dbus procps
   desktop-file-utils appstream dpkg-dev x11-apps locales python3-gi libglib2.0-bin
-  sway xwayland waybar grim wtype mutter iproute2)
+  sway xwayland waybar grim wtype mutter iproute2
+  gnome-shell gnome-shell-extension-appindicator)
 
 if [ $# -gt 0 ]; then
   wanted=("$@")

@@ -82,14 +82,21 @@ send() { # COMMAND
     wait_for 5 carried_out || fail "the input helper did not carry out: $*"
 }
 
-# The clock's X window titled TITLE: "ID WIDTHxHEIGHT+X+Y", when it is viewable.
+# The clock's X window titled TITLE: "ID WIDTHxHEIGHT+X+Y", when it is
+# viewable; X, Y on the screen, also where a window manager reparented it.
 clock_window() { # TITLE
     local id geometry
     read -r id geometry < <(as_user xwininfo -root -tree |
-        sed -n "s/^ *\(0x[0-9a-f]*\) \"$1\": (\"vekta-dezez\".*)  *\([0-9]*x[0-9]*+-\?[0-9]*+-\?[0-9]*\) .*/\1 \2/p" |
+        sed -n "s/^ *\(0x[0-9a-f]*\) \"$1\": (\"vekta-dezez\".*)  *\([0-9]*x[0-9]*\)+-\?[0-9]*+-\?[0-9]*  *\(+-\?[0-9]*+-\?[0-9]*\).*/\1 \2\3/p" |
         head -n 1) || return 1
     [[ -n ${id:-} ]] && as_user xwininfo -id "$id" | grep -q IsViewable &&
         echo "$id $geometry"
+}
+
+# True once the X window ID is gone or unmapped, while the X server answers.
+window_closed() { # ID
+    as_user xwininfo -root >/dev/null 2>&1 &&
+        ! as_user xwininfo -id "$1" 2>/dev/null | grep -q IsViewable
 }
 
 # The place stored in the settings file, "X Y" in twips.
@@ -132,4 +139,36 @@ typing_keeps_standby_away() { # LOG TYPE...
     local log=$1
     shift
     input_keeps_standby_away "$log" "keys typed into" "$@"
+}
+
+# The session's idle time over D-Bus as the clock's source for it reads it
+# (PROBE, bus-idle-probe): it answers, reports nothing while nobody types,
+# and reports KEYSYM typed through the input helper. WHAT names it in the
+# messages.
+bus_idle_reports_keys() { # PROBE WHAT KEYSYM
+    spawn "$work/probe.log" "$1"
+    wait_for 5 grep -qs '^answers' "$work/probe.log" || fail "$2 did not answer"
+    inputs() { grep -c '^input' "$work/probe.log" || true; }
+    sleep 2.5
+    local quiet
+    quiet=$(inputs)
+    sleep 2
+    (($(inputs) == quiet)) || fail "input was reported while nobody typed"
+    send key "$3"
+    more_inputs() { (($(inputs) > quiet)); }
+    wait_for 3 more_inputs || fail "a key typed was not reported as input"
+    echo "ok: $2 reports a key, and nothing while idle"
+}
+
+# The clock whose log is LOG said that nothing holds the screen saver off.
+says_nothing_holds_saver() { # LOG
+    grep -qF "vekta-dezez: nothing here holds the screen saver off" "$1" ||
+        fail "the clock did not say that nothing holds the screen saver off"
+    echo "ok: the clock says once that nothing holds the screen saver off"
+}
+
+# Shift, KEY for the input helper, closes the standby screen, X window ID.
+shift_closes() { # ID KEY
+    send key "$2"
+    wait_for 5 window_closed "$1" || fail "Shift did not close the standby screen"
 }

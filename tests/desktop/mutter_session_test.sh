@@ -65,17 +65,7 @@ wait_for 15 as_user xwininfo -root >/dev/null 2>&1 || fail "XWayland does not an
 start_input "$input" "$work/input.log"
 
 # mutter's idle time, as the clock's session-bus source reads it.
-spawn "$work/probe.log" "$probe"
-wait_for 5 grep -qs '^answers' "$work/probe.log" || fail "mutter's idle time did not answer"
-inputs() { grep -c '^input' "$work/probe.log" || true; }
-sleep 2.5
-quiet=$(inputs)
-sleep 2
-(($(inputs) == quiet)) || fail "input was reported while nobody typed"
-send key 0x61
-more_inputs() { (($(inputs) > quiet)); }
-wait_for 3 more_inputs || fail "a key typed was not reported as input"
-echo "ok: mutter's idle time reports a key, and nothing while idle"
+bus_idle_reports_keys "$probe" "mutter's idle time" 0x61
 
 spawn "$work/host.log" "$host" serve --host gnome "$work/host.log.txt"
 wait_for 10 grep -q '^ready' "$work/host.log.txt" 2>/dev/null || fail "the tray host did not come up"
@@ -103,12 +93,8 @@ read -r screen geometry < <(clock_window Form5)
 as_user xprop -id "$screen" _NET_WM_STATE | grep -q _NET_WM_STATE_FULLSCREEN ||
     fail "the standby screen is not full screen in mutter's eyes"
 echo "ok: the standby screen is full screen over the whole output"
-grep -qF "vekta-dezez: nothing here holds the screen saver off" "$work/clock.log" ||
-    fail "the clock did not say that nothing holds the screen saver off"
-echo "ok: the clock says once that nothing holds the screen saver off"
-send key 0xffe1
-wait_for 5 bash -c "! xwininfo -id $screen 2>/dev/null | grep -q IsViewable" ||
-    fail "Shift did not close the standby screen"
+says_nothing_holds_saver "$work/clock.log"
+shift_closes "$screen" 0xffe1
 echo "ok: Shift closes the standby screen"
 
 kill -TERM "$clock"

@@ -1,0 +1,151 @@
+#!/usr/bin/env bash
+# The clock in GNOME Shell: headless gnome-shell 43 with XWayland and
+# Debian's AppIndicator extension as the tray, on a private session bus;
+# input through org.gnome.Mutter.RemoteDesktop, and the shell looked at
+# through org.gnome.Shell.Eval (a small extension of the tests' own turns on
+# the unsafe mode that Eval needs).
+#
+#   gnome_shell_session_test.sh BINARY MUTTER_INPUT SHELL_EVAL EVAL_EXTENSION BUS_IDLE_PROBE
+#
+# Checks, watched from outside:
+# - the clock's icon shows in the top bar through the extension, with the
+#   clock's menu;
+# - clicked with the pointer, the icon opens that menu, and "Standby-Modus"
+#   clicked there opens the standby screen;
+# - the standby screen covers the whole output, the top bar hidden, and the
+#   bar is back once Shift has closed the screen;
+# - nothing answers there to hold the screen saver off (no settings daemon,
+#   no session manager), and the clock says so;
+# - the shell's idle time over D-Bus reaches the clock's source for it: a key
+#   typed is seen.
+# Exit status 77 (skipped) without gnome-shell or the extension.
+set -euo pipefail
+
+binary=$1
+input=$2
+shell_eval=$3
+eval_extension=$4
+probe=$5
+appindicator=ubuntu-appindicators@ubuntu.com
+for tool in gnome-shell Xwayland gsettings xwininfo xprop dbus-daemon; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "skipped: $tool is not installed"
+        exit 77
+    fi
+done
+if [[ ! -d /usr/share/gnome-shell/extensions/$appindicator ]]; then
+    echo "skipped: the AppIndicator extension is not installed"
+    exit 77
+fi
+
+# gnome-shell often crashes when it ends on SIGTERM, after the checks: no
+# core file in the build folder.
+ulimit -c 0
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/vekta-gnome-shell.XXXXXX")
+mkdir -m 700 "$work/xdg" "$work/config" "$work/system-bus"
+mkdir -p "$work/home/.local/share/gnome-shell/extensions"
+cp -r "$eval_extension" "$work/home/.local/share/gnome-shell/extensions/"
+bus=""
+system_bus=""
+display=""
+user_command() {
+    cmd=(env -i HOME="$work/home" XDG_RUNTIME_DIR="$work/xdg" XDG_CONFIG_HOME="$work/config"
+        PATH=/usr/bin:/bin DBUS_SESSION_BUS_ADDRESS="$bus"
+        DBUS_SYSTEM_BUS_ADDRESS="$system_bus" DISPLAY="$display"
+        XAUTHORITY="$(echo "$work"/xdg/.mutter-Xwaylandauth.*)" WAYLAND_DISPLAY=vekta-gnome-shell
+        NO_AT_BRIDGE=1 GTK_A11Y=none)
+}
+# shellcheck source-path=SCRIPTDIR source=compositor_session.sh
+source "$(dirname "${BASH_SOURCE[0]}")/compositor_session.sh"
+
+# A private session bus, and one in the system bus's place: where
+# /run/systemd/seats exists gnome-shell asks logind on the system bus and
+# does not start when it cannot connect. Nobody answers there.
+start_bus() { # OUT DIR
+    spawn "$1" dbus-daemon --session --nofork --print-address=1 --address="unix:dir=$2"
+    wait_for 10 grep -qs '^unix:' "$1" || fail "no bus in $2"
+    grep -m 1 '^unix:' "$1"
+}
+bus=$(start_bus "$work/bus.out" "$work/xdg")
+system_bus=$(start_bus "$work/system-bus.out" "$work/system-bus")
+
+as_user gsettings set org.gnome.shell disable-user-extensions false
+as_user gsettings set org.gnome.shell enabled-extensions \
+    "['$appindicator', '$(basename "$eval_extension")']"
+
+spawn "$work/gnome-shell.log" gnome-shell --wayland --headless --virtual-monitor 1280x1024 \
+    --wayland-display=vekta-gnome-shell
+x_display() {
+    display=$(sed -n 's/.*Using public X11 display \(:[0-9]*\),.*/\1/p' "$work/gnome-shell.log")
+    [[ -n $display ]]
+}
+wait_for 15 x_display || fail "gnome-shell did not come up with XWayland"
+wait_for 15 as_user xwininfo -root >/dev/null 2>&1 || fail "XWayland does not answer"
+shell() { as_user "$shell_eval" "$1"; }
+unsafe() { [[ $(shell global.context.unsafe_mode 2>/dev/null) == true ]]; }
+wait_for 15 unsafe || fail "the shell does not answer Eval"
+watcher() { [[ $(shell "Main.extensionManager.lookup('$appindicator')?.state") == 1 ]]; }
+wait_for 10 watcher || fail "the AppIndicator extension is not enabled"
+# The shell starts in the overview, where windows are only pictures: to the
+# desktop, as after a first Super.
+desktop() { [[ $(shell 'Main.overview.hide(); Main.overview.visible') == false ]]; }
+wait_for 10 desktop || fail "the overview does not go away"
+
+start_input "$input" "$work/input.log"
+
+# The shell's idle time, as the clock's session-bus source reads it. This
+# key is also the remote-desktop session's first, which under gnome-shell
+# never reaches an X client (the second does).
+bus_idle_reports_keys "$probe" "the shell's idle time" 0x61
+
+spawn "$work/clock.log" QT_QPA_PLATFORM=xcb "$binary"
+wait_for 15 clock_window Form2 >/dev/null || fail "no clock window"
+
+# The extension's button for the clock's icon in the top bar.
+icon='Object.entries(Main.panel.statusArea).find(([k, v]) => k.startsWith("appindicator-") && v)?.[1]'
+# The middle of an actor on the screen, "X Y".
+# shellcheck disable=SC2016 # JavaScript's own ${}
+middle='a => { const [x, y] = a.get_transformed_position(), [w, h] = a.get_transformed_size();
+    return `${Math.round(x + w / 2)} ${Math.round(y + h / 2)}`; }'
+menu_labels() {
+    shell "const i = $icon; i?.visible ? i.menu._getMenuItems().map(m => m.label?.text).join('|') : ''"
+}
+expected='VEKTA-Dezez V1.13||Anzeige||Standby-Modus||Immer im Vordergrund|Optionen||Beenden'
+shows_menu() { [[ $(menu_labels) == "$expected" ]]; }
+wait_for 10 shows_menu || fail "the top bar shows no icon with the clock's menu: '$(menu_labels)'"
+echo "ok: the clock's icon shows in the top bar with its menu"
+
+# A left click at X, Y: the pointer moved there from where the shell says it is.
+click_at() { # X Y
+    local x y
+    read -r x y < <(shell 'global.get_pointer().slice(0, 2).join(" ")')
+    send move $(($1 - x)) $(($2 - y))
+    send button 272 press
+    send button 272 release
+}
+# shellcheck disable=SC2046 # "X Y"
+click_at $(shell "($middle)($icon)")
+menu_open() { [[ $(shell "$icon.menu.isOpen") == true ]]; }
+wait_for 5 menu_open || fail "a click on the icon did not open its menu"
+standby_item="$icon.menu._getMenuItems().find(m => m.label?.text === 'Standby-Modus')"
+item_shown() { [[ $(shell "$standby_item.actor.mapped") == true ]]; }
+wait_for 5 item_shown || fail "the menu shows no Standby-Modus"
+# shellcheck disable=SC2046
+click_at $(shell "($middle)($standby_item.actor)")
+wait_for 10 clock_window Form5 >/dev/null || fail "Standby-Modus in the top bar's menu opened no standby screen"
+echo "ok: the icon's menu opens on a click, and Standby-Modus there opens the standby screen"
+
+read -r screen geometry < <(clock_window Form5)
+[[ $geometry == 1280x1024+0+0 ]] || fail "the standby screen covers $geometry"
+bar_hidden() { [[ $(shell Main.layoutManager.panelBox.visible) == false ]]; }
+wait_for 5 bar_hidden || fail "the top bar stays visible over the standby screen"
+[[ $(shell 'global.display.focus_window?.is_fullscreen()') == true ]] ||
+    fail "the standby screen is not full screen in the shell's eyes"
+echo "ok: the standby screen covers the whole output, the top bar hidden"
+says_nothing_holds_saver "$work/clock.log"
+shift_closes "$screen" 0xffe1
+bar_back() { [[ $(shell Main.layoutManager.panelBox.visible) == true ]]; }
+wait_for 5 bar_back || fail "the top bar did not come back"
+echo "ok: Shift closes the standby screen, and the top bar is back"
+
