@@ -13,7 +13,7 @@ desktop_pkgs=(xvfb openbox trayer xdotool x11-utils x11-xserver-utils imagemagic
   pulseaudio pulseaudio-utils sox faketime dbus procps
   desktop-file-utils appstream dpkg-dev x11-apps locales python3-gi libglib2.0-bin
   sway xwayland waybar grim wtype mutter iproute2
-  gnome-shell gnome-shell-extension-appindicator)
+  gnome-shell gnome-shell-extension-appindicator kwin-wayland)
 
 if [ $# -gt 0 ]; then
   wanted=("$@")

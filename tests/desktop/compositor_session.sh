@@ -7,6 +7,34 @@
 
 pids=()
 
+# Exits with status 77 (skipped) unless every TOOL is installed.
+skip_without() { # TOOL...
+    local tool
+    for tool in "$@"; do
+        if ! command -v "$tool" >/dev/null; then
+            echo "skipped: $tool is not installed"
+            exit 77
+        fi
+    done
+}
+
+# A private bus (dbus-daemon with the session's rules) listening in the
+# folder DIR; its address goes to the variable VAR.
+start_bus() { # VAR DIR
+    local out=$work/${2##*/}-bus.out
+    spawn "$out" dbus-daemon --session --nofork --print-address=1 --address="unix:dir=$2"
+    wait_for 10 grep -qs '^unix:' "$out" || fail "no bus in $2"
+    printf -v "$1" '%s' "$(grep -m 1 '^unix:' "$out")"
+}
+
+# The X display ":N" on which the process PID (the compositor) listens, into
+# $display; false until it listens.
+x_display_of() { # PID
+    display=$(ss -xlpn 2>/dev/null | grep "pid=$1," |
+        sed -n 's#.* /tmp/.X11-unix/X\([0-9]*\) .*#:\1#p' | head -n 1)
+    [[ -n $display ]]
+}
+
 # COMMAND... in the session, in the foreground.
 as_user() {
     local cmd
@@ -141,23 +169,24 @@ typing_keeps_standby_away() { # LOG TYPE...
     input_keeps_standby_away "$log" "keys typed into" "$@"
 }
 
-# The session's idle time over D-Bus as the clock's source for it reads it
-# (PROBE, bus-idle-probe): it answers, reports nothing while nobody types,
-# and reports KEYSYM typed through the input helper. WHAT names it in the
-# messages.
-bus_idle_reports_keys() { # PROBE WHAT KEYSYM
-    spawn "$work/probe.log" "$1"
-    wait_for 5 grep -qs '^answers' "$work/probe.log" || fail "$2 did not answer"
+# The compositor's idle time as one of the clock's sources for it reads it
+# (PROBE: bus-idle-probe, wayland-idle-probe, which print READY, a line's
+# start, once they answer): it reports nothing while nobody types, and input
+# once TYPE... has typed a key. WHAT names the source in the messages.
+idle_reports_keys() { # PROBE READY WHAT TYPE...
+    local probe=$1 ready=$2 what=$3 quiet
+    shift 3
+    spawn "$work/probe.log" "$probe"
+    wait_for 5 grep -qs "^$ready" "$work/probe.log" || fail "$what did not answer"
     inputs() { grep -c '^input' "$work/probe.log" || true; }
     sleep 2.5
-    local quiet
     quiet=$(inputs)
     sleep 2
     (($(inputs) == quiet)) || fail "input was reported while nobody typed"
-    send key "$3"
+    "$@"
     more_inputs() { (($(inputs) > quiet)); }
     wait_for 3 more_inputs || fail "a key typed was not reported as input"
-    echo "ok: $2 reports a key, and nothing while idle"
+    echo "ok: $what reports a key, and nothing while idle"
 }
 
 # The clock whose log is LOG said that nothing holds the screen saver off.

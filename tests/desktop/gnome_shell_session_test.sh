@@ -27,18 +27,8 @@ shell_eval=$3
 eval_extension=$4
 probe=$5
 appindicator=ubuntu-appindicators@ubuntu.com
-for tool in gnome-shell Xwayland gsettings xwininfo xprop dbus-daemon; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "skipped: $tool is not installed"
-        exit 77
-    fi
-done
-if [[ ! -d /usr/share/gnome-shell/extensions/$appindicator ]]; then
-    echo "skipped: the AppIndicator extension is not installed"
-    exit 77
-fi
 
-# gnome-shell often crashes when it ends on SIGTERM, after the checks: no
+# gnome-shell crashed at times when it ended on SIGTERM, after the checks: no
 # core file in the build folder.
 ulimit -c 0
 
@@ -58,17 +48,17 @@ user_command() {
 }
 # shellcheck source-path=SCRIPTDIR source=compositor_session.sh
 source "$(dirname "${BASH_SOURCE[0]}")/compositor_session.sh"
+skip_without gnome-shell Xwayland gsettings xwininfo xprop dbus-daemon
+if [[ ! -d /usr/share/gnome-shell/extensions/$appindicator ]]; then
+    echo "skipped: the AppIndicator extension is not installed"
+    exit 77
+fi
 
 # A private session bus, and one in the system bus's place: where
 # /run/systemd/seats exists gnome-shell asks logind on the system bus and
 # does not start when it cannot connect. Nobody answers there.
-start_bus() { # OUT DIR
-    spawn "$1" dbus-daemon --session --nofork --print-address=1 --address="unix:dir=$2"
-    wait_for 10 grep -qs '^unix:' "$1" || fail "no bus in $2"
-    grep -m 1 '^unix:' "$1"
-}
-bus=$(start_bus "$work/bus.out" "$work/xdg")
-system_bus=$(start_bus "$work/system-bus.out" "$work/system-bus")
+start_bus bus "$work/xdg"
+start_bus system_bus "$work/system-bus"
 
 as_user gsettings set org.gnome.shell disable-user-extensions false
 as_user gsettings set org.gnome.shell enabled-extensions \
@@ -97,7 +87,7 @@ start_input "$input" "$work/input.log"
 # The shell's idle time, as the clock's session-bus source reads it. This
 # key is also the remote-desktop session's first, which under gnome-shell
 # never reaches an X client (the second does).
-bus_idle_reports_keys "$probe" "the shell's idle time" 0x61
+idle_reports_keys "$probe" answers "the shell's idle time" send key 0x61
 
 spawn "$work/clock.log" QT_QPA_PLATFORM=xcb "$binary"
 wait_for 15 clock_window Form2 >/dev/null || fail "no clock window"

@@ -26,12 +26,6 @@ binary=$1
 host=$2
 input=$3
 probe=$4
-for tool in mutter Xwayland xwininfo xprop ss dbus-daemon; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "skipped: $tool is not installed"
-        exit 77
-    fi
-done
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/vekta-mutter.XXXXXX")
 mkdir -m 700 "$work/xdg" "$work/config"
@@ -45,27 +39,21 @@ user_command() {
 }
 # shellcheck source-path=SCRIPTDIR source=compositor_session.sh
 source "$(dirname "${BASH_SOURCE[0]}")/compositor_session.sh"
+skip_without mutter Xwayland xwininfo xprop ss dbus-daemon
 
-spawn "$work/bus.out" dbus-daemon --session --nofork --print-address=1 --address="unix:dir=$work/xdg"
-wait_for 10 grep -qs '^unix:' "$work/bus.out" || fail "no session bus"
-bus=$(grep -m 1 '^unix:' "$work/bus.out")
+start_bus bus "$work/xdg"
 
 spawn "$work/mutter.log" mutter --wayland --headless --virtual-monitor 1280x1024 \
     --wayland-display=vekta-mutter
 mutter=$!
-x_socket() {
-    display=$(ss -xlpn 2>/dev/null | grep "pid=$mutter," |
-        sed -n 's#.* /tmp/.X11-unix/X\([0-9]*\) .*#:\1#p' | head -n 1)
-    [[ -n $display ]]
-}
-wait_for 15 x_socket || fail "mutter did not come up with XWayland"
+wait_for 15 x_display_of "$mutter" || fail "mutter did not come up with XWayland"
 wait_for 15 as_user xwininfo -root >/dev/null 2>&1 || fail "XWayland does not answer"
 
 # Input: one remote-desktop session for the whole test.
 start_input "$input" "$work/input.log"
 
 # mutter's idle time, as the clock's session-bus source reads it.
-bus_idle_reports_keys "$probe" "mutter's idle time" 0x61
+idle_reports_keys "$probe" answers "mutter's idle time" send key 0x61
 
 spawn "$work/host.log" "$host" serve --host gnome "$work/host.log.txt"
 wait_for 10 grep -q '^ready' "$work/host.log.txt" 2>/dev/null || fail "the tray host did not come up"
