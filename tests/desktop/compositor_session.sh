@@ -144,6 +144,22 @@ standby_after_idle() { # TIME
     fi
 }
 
+# Starts the clock BINARY (log $work/clock-idle.log) with standby after 15 s
+# of idle time ("SSaverTime" 0.3), then a native Wayland window (zenity)
+# that takes the focus: keys typed go where only the compositor sees them.
+# The window is large, so that the middle of the output lies on it wherever
+# the compositor places it.
+clock_with_idle_standby_and_native_window() { # BINARY
+    standby_after_idle 0.3
+    spawn "$work/clock-idle.log" QT_QPA_PLATFORM=xcb "$1"
+    wait_for 10 clock_window Form2 >/dev/null || fail "no clock window on the second start"
+    spawn "$work/zenity.log" GDK_BACKEND=wayland zenity --info --text=typing --width=1100 --height=900
+    # A native window focused leaves no X window active.
+    native_focused() { as_user xprop -root _NET_ACTIVE_WINDOW | grep -q '# 0x0$'; }
+    wait_for 5 native_focused ||
+        fail "the native window did not take the focus: $(as_user xprop -root _NET_ACTIVE_WINDOW)"
+}
+
 # Runs INPUT... (a little input to a native window) every 0.7 s, 25 times,
 # longer than an idle limit of 15 s: the clock whose log is LOG must open no
 # standby meanwhile, and must open it within 20 s after. WHAT names the input

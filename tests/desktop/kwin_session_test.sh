@@ -16,7 +16,10 @@
 # - KWin serves org.freedesktop.ScreenSaver: the clock takes a hold there
 #   while the standby screen is up (KWin answers with a cookie) and gives it
 #   back by that cookie once Shift has closed the screen, which KWin does
-#   not refuse.
+#   not refuse;
+# - with standby after idle time on, keys typed into a native window (which
+#   the X server does not see) keep standby away, and once they stop the
+#   resting pointer brings it at the limit.
 # Exit status 77 (skipped) without KWin.
 set -euo pipefail
 
@@ -65,6 +68,7 @@ spawn "$work/host.log" "$host" serve --host kde "$work/host.log.txt"
 wait_for 10 grep -q '^ready' "$work/host.log.txt" 2>/dev/null || fail "the tray host did not come up"
 printf '[Position]\nX=4500\nY=3000\n' >"$work/config/Vekta_Devur.conf"
 spawn "$work/clock.log" QT_QPA_PLATFORM=xcb "$binary"
+clock=$!
 at() { [[ $(clock_window Form2 | cut -d' ' -f2) == *"+$1+$2" ]]; }
 wait_for 15 at 300 200 || fail "the clock is not at the stored 300,200: $(clock_window Form2 || true)"
 echo "ok: KWin honours the stored place"
@@ -107,3 +111,10 @@ wait_for 5 given_back || fail "the hold (cookie $cookie) was not given back"
 sleep 0.5
 [[ $(saver_answer UnInhibit) != error ]] || fail "KWin refused to end the hold"
 echo "ok: Shift closes the standby screen, and the hold is given back"
+
+kill -TERM "$clock"
+wait_for 5 bash -c "! kill -0 $clock 2>/dev/null" || fail "the clock did not end on SIGTERM"
+
+# Keys typed into a native window, where only KWin sees them.
+clock_with_idle_standby_and_native_window "$binary"
+typing_keeps_standby_away "$work/clock-idle.log" send key $key_a

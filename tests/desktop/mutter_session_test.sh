@@ -92,15 +92,7 @@ echo "ok: the stored place is where the clock stands"
 
 # Standby after 15 s of idle time ("SSaverTime" 0.3), then keys typed into a
 # native Wayland window (zenity), where only mutter sees them.
-standby_after_idle 0.3
-spawn "$work/clock-idle.log" QT_QPA_PLATFORM=xcb "$binary"
-wait_for 10 clock_window Form2 >/dev/null || fail "no clock window on the second start"
-# Large, so that the middle of the output, where the pointer moves below,
-# lies on it wherever mutter places it.
-spawn "$work/zenity.log" GDK_BACKEND=wayland zenity --info --text=typing --width=1100 --height=900
-# A native window focused leaves no X window active.
-native_focused() { as_user xprop -root _NET_ACTIVE_WINDOW | grep -q '# 0x0$'; }
-wait_for 5 native_focused || fail "the native window did not take the focus: $(as_user xprop -root _NET_ACTIVE_WINDOW)"
+clock_with_idle_standby_and_native_window "$binary"
 typing_keeps_standby_away "$work/clock-idle.log" send key 0x61
 
 # Pointer motion over the native window, which XWayland does not see: the
