@@ -17,12 +17,11 @@
 #include <wayland-client.h>
 
 #include "fake-input-client-protocol.h"
+#include "wayland_command_loop.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iostream>
 #include <sstream>
 #include <string>
 
@@ -87,28 +86,9 @@ int main(int argc, char** argv) {
     }
     // KWin takes input from a device only once it has asked.
     org_kde_kwin_fake_input_authenticate(fake, "kwin-input", "desktop test");
-    int status = wl_display_roundtrip(display) < 0 ? 1 : 0;
-    std::ofstream log(argv[1], std::ios::app);
-    if (!log) {
-        std::fprintf(stderr, "kwin-input: cannot write to %s\n", argv[1]);
-        status = 1;
-    }
-    if (status == 0)
-        log << "ready" << std::endl;
-    std::string line;
-    while (status == 0 && std::getline(std::cin, line)) {
-        if (!send(fake, line)) {
-            if (line.find_first_not_of(" \t") != std::string::npos)
-                std::fprintf(stderr, "kwin-input: not a command: %s\n", line.c_str());
-            continue;
-        }
-        if (wl_display_roundtrip(display) < 0) {
-            std::fprintf(stderr, "kwin-input: the compositor went away\n");
-            status = 1;
-            break;
-        }
-        log << "done " << line << std::endl;
-    }
+    const int status =
+        runWaylandCommands(display, "kwin-input", argv[1],
+                           [fake](const std::string& line) { return send(fake, line); });
     org_kde_kwin_fake_input_destroy(fake);
     wl_registry_destroy(registry);
     wl_display_flush(display);

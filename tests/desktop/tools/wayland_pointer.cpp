@@ -15,14 +15,13 @@
 
 #include <wayland-client.h>
 
+#include "wayland_command_loop.h"
 #include "wlr-virtual-pointer-unstable-v1-client-protocol.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <fstream>
-#include <iostream>
 #include <sstream>
 #include <string>
 
@@ -102,29 +101,9 @@ int main(int argc, char** argv) {
     }
     zwlr_virtual_pointer_v1* pointer =
         zwlr_virtual_pointer_manager_v1_create_virtual_pointer(globals.manager, globals.seat);
-    int status = wl_display_roundtrip(display) < 0 ? 1 : 0;
-    std::ofstream log(argv[1], std::ios::app);
-    if (!log) {
-        std::fprintf(stderr, "wayland-pointer: cannot write to %s\n", argv[1]);
-        status = 1;
-    }
-    if (status == 0)
-        log << "ready" << std::endl;
-    std::string line;
-    while (status == 0 && std::getline(std::cin, line)) {
-        if (line.find_first_not_of(" \t") == std::string::npos)
-            continue;
-        if (!send(pointer, line)) {
-            std::fprintf(stderr, "wayland-pointer: not a command: %s\n", line.c_str());
-            continue;
-        }
-        if (wl_display_roundtrip(display) < 0) {
-            std::fprintf(stderr, "wayland-pointer: the compositor went away\n");
-            status = 1;
-            break;
-        }
-        log << "done " << line << std::endl;
-    }
+    const int status =
+        runWaylandCommands(display, "wayland-pointer", argv[1],
+                           [pointer](const std::string& line) { return send(pointer, line); });
     zwlr_virtual_pointer_v1_destroy(pointer);
     zwlr_virtual_pointer_manager_v1_destroy(globals.manager);
     wl_seat_destroy(globals.seat);
