@@ -75,8 +75,16 @@ ClockWindow::ClockWindow(const Services& services, SharedState& shared, TrayMenu
 
     const TwipsPerPixel f = factors();
     const PictureStore& images = PictureStore::instance();
-    for (int k = 1; k <= kGlyphCount; ++k)
-        glyphWidths_[k] = float(images.glyph(k).deviceIndependentSize().width() * f.x);
+    // Every slot is as tall as the tallest glyph (the "6" has one row more),
+    // black below a shorter one: a slot then never changes its size while
+    // the reading runs, which would make the whole panel's overlap be worked
+    // out anew for the next repaint.
+    int tallestGlyph = 0;
+    for (int k = 1; k <= kGlyphCount; ++k) {
+        const QSize size = images.glyph(k).deviceIndependentSize().toSize();
+        glyphWidths_[k] = float(size.width() * f.x);
+        tallestGlyph = std::max(tallestGlyph, size.height());
+    }
 
     panel = new PictureBox(this);
     panel->setObjectName(QStringLiteral("Picture1"));
@@ -89,13 +97,6 @@ ClockWindow::ClockWindow(const Services& services, SharedState& shared, TrayMenu
             [this](QMouseEvent* e) { dragHandleMoved(panel, e); });
     connect(panel, &PictureBox::mouseReleased, this, &ClockWindow::dragHandleReleased);
 
-    // Every slot is as tall as the tallest glyph (the "6" has one row more),
-    // black below a shorter one: a slot then never changes its size while
-    // the reading runs, which would make the whole panel's overlap be worked
-    // out anew for the next repaint.
-    int tallestGlyph = 0;
-    for (int k = 1; k <= kGlyphCount; ++k)
-        tallestGlyph = std::max(tallestGlyph, images.glyph(k).deviceIndependentSize().toSize().height());
     for (int i = 0; i < kSlotCount; ++i) {
         PictureBox* slot = glyphSlots[i] = new PictureBox(panel);
         slot->setObjectName(QStringLiteral("PicNum(%1)").arg(i));
