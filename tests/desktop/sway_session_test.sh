@@ -43,6 +43,18 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/vekta-sway.XXXXXX")
 chmod 755 "$work"
 mkdir -m 700 "$work/xdg" "$work/home" "$work/config"
 chown "$uid:$gid" "$work/xdg" "$work/home" "$work/config"
+# nobody may be unable to reach the build and source folders (a clone in a
+# folder that only root can enter): what nobody runs is copied into the work
+# folder, the clock with its sound files, the tray host with the module it
+# imports.
+mkdir -m 755 "$work/bin"
+cp "$binary" "$probe" "$pointer" "$host" "$(dirname "$host")/bus_service.py" "$work/bin/"
+cp "$(dirname "$binary")"/*.wav "$work/bin/" 2>/dev/null || true
+chmod -R a+rX "$work/bin"
+binary=$work/bin/${binary##*/}
+probe=$work/bin/${probe##*/}
+pointer=$work/bin/${pointer##*/}
+host=$work/bin/${host##*/}
 
 bus=""
 display=""
