@@ -7,7 +7,7 @@
 // read from it; a file the check refuses is moved aside unchanged and the
 // store starts empty. The check also promises UTF-8 that Qt reads without loss.
 
-#include "platform/qt_settings_backend.h"
+#include "platform/qt/qt_settings_backend.h"
 #include "settings/settings_file_check.h"
 #include "settings/settings_table.h"
 

@@ -1,25 +1,25 @@
 #include "clock/clock_window.h"
-#include "platform/activity_service.h"
-#include "platform/bus_idle_time_activity.h"
-#include "platform/compositor_activity.h"
-#include "platform/display_check.h"
-#include "platform/home_folder.h"
-#include "platform/linux_wall_clock_timer.h"
-#include "platform/program_folder.h"
-#include "platform/qt_screen_metrics.h"
-#include "platform/qt_settings_backend.h"
-#include "platform/qt_sound_player.h"
-#include "platform/qt_tray_icon.h"
-#include "platform/qt_z_order.h"
-#include "platform/shutdown_signals.h"
-#include "platform/single_instance.h"
-#include "platform/system_local_clock.h"
-#include "platform/wayland_idle_activity.h"
-#include "platform/x11_display.h"
-#include "platform/x11_input_activity.h"
-#include "platform/x11_pointer.h"
-#include "platform/x11_screen_saver.h"
-#include "platform/x11_window_position.h"
+#include "watchers/activity_service.h"
+#include "platform/dbus/bus_idle_time_activity.h"
+#include "watchers/compositor_activity.h"
+#include "platform/x11/display_check.h"
+#include "platform/linux/home_folder.h"
+#include "platform/linux/linux_wall_clock_timer.h"
+#include "platform/linux/program_folder.h"
+#include "platform/qt/qt_screen_metrics.h"
+#include "platform/qt/qt_settings_backend.h"
+#include "platform/qt/qt_sound_player.h"
+#include "platform/qt/qt_tray_icon.h"
+#include "platform/qt/qt_z_order.h"
+#include "platform/linux/shutdown_signals.h"
+#include "platform/qt/single_instance.h"
+#include "platform/linux/system_local_clock.h"
+#include "platform/wayland/wayland_idle_activity.h"
+#include "platform/x11/x11_display.h"
+#include "platform/x11/x11_input_activity.h"
+#include "platform/x11/x11_pointer.h"
+#include "platform/x11/x11_screen_saver.h"
+#include "platform/x11/x11_window_position.h"
 #include "state/shared_state.h"
 #include "tray/tray_menu.h"
 
@@ -70,14 +70,14 @@ int main(int argc, char** argv) {
     vekta::X11ScreenSaver screenSaver;
     // Every source of input the desktop offers reports to the idle watcher.
     vekta::ActivitySources activity;
-    activity.add(std::make_unique<vekta::X11InputActivity>());
+    activity.add(std::make_unique<vekta::X11InputActivity>(clock));
     // Under XWayland the X server sees no input over native Wayland windows;
     // the compositor does and tells when the session was last used.
     if (vekta::isXWayland(vekta::applicationX11Display())) {
         activity.setPointerCanHide(true);
-        activity.add(std::make_unique<vekta::CompositorActivity<vekta::WaylandIdleActivity>>(),
+        activity.add(std::make_unique<vekta::CompositorActivity<vekta::WaylandIdleActivity>>(clock),
                      true);
-        activity.add(std::make_unique<vekta::CompositorActivity<vekta::BusIdleTimeActivity>>(),
+        activity.add(std::make_unique<vekta::CompositorActivity<vekta::BusIdleTimeActivity>>(clock),
                      true);
     }
     const vekta::Services services{settings,       clock,   secondTimer, screens,  sound,

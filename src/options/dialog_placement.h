@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/screen_metrics.h"
+#include "geometry/screen_metrics.h"
 
 // Where a dialog opens: centred over its owner, the clock window.
 namespace vekta {

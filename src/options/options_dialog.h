@@ -2,7 +2,7 @@
 
 #include "geometry/twips.h"
 #include "options/options_values.h"
-#include "platform/screen_metrics.h"
+#include "geometry/screen_metrics.h"
 
 #include <QWidget>
 

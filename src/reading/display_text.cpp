@@ -1,6 +1,6 @@
 #include "reading/display_text.h"
 
-#include "platform/local_clock.h"
+#include "reading/local_clock.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/settings_backend.h"
+#include "settings/settings_backend.h"
 #include "settings/settings_table.h"
 
 #include <initializer_list>

@@ -1,6 +1,6 @@
 #include "standby/pointer_control.h"
 
-#include "platform/screen_metrics.h"
+#include "geometry/screen_metrics.h"
 #include "settings/number_conversion.h"
 
 #include <cmath>

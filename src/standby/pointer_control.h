@@ -1,7 +1,7 @@
 #pragma once
 
 #include "geometry/twips.h"
-#include "platform/pointer.h"
+#include "standby/pointer.h"
 
 #include <cstdint>
 #include <optional>

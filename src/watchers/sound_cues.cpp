@@ -1,6 +1,6 @@
 #include "watchers/sound_cues.h"
 
-#include "platform/sound_player.h"
+#include "watchers/sound_player.h"
 
 #include <utility>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/activity_service.h"
+#include "watchers/activity_service.h"
 
 namespace vekta::test {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/local_clock.h"
+#include "reading/local_clock.h"
 #include "reading/display_text.h"
 
 #include <functional>

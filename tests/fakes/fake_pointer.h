@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/pointer.h"
+#include "standby/pointer.h"
 
 #include <map>
 #include <vector>

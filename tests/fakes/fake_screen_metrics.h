@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/screen_metrics.h"
+#include "geometry/screen_metrics.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/screen_saver.h"
+#include "standby/screen_saver.h"
 
 #include <string>
 #include <vector>

@@ -11,7 +11,7 @@
 #include "fakes/fake_window_position.h"
 #include "fakes/fake_z_order.h"
 #include "fakes/memory_settings_backend.h"
-#include "platform/services.h"
+#include "app/services.h"
 
 namespace vekta::test {
 

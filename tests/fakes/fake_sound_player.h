@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/sound_player.h"
+#include "watchers/sound_player.h"
 
 #include <string>
 #include <vector>

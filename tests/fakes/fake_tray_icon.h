@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/tray_icon.h"
+#include "tray/tray_icon.h"
 
 #include <QIcon>
 #include <QMenu>

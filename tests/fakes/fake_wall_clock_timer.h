@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/wall_clock_timer.h"
+#include "app/wall_clock_timer.h"
 
 #include <optional>
 #include <vector>

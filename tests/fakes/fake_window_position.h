@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/window_position.h"
+#include "clock/window_position.h"
 
 namespace vekta::test {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/z_order.h"
+#include "app/z_order.h"
 
 #include <vector>
 

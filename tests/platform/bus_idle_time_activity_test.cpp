@@ -1,4 +1,4 @@
-#include "platform/bus_idle_time_activity.h"
+#include "platform/dbus/bus_idle_time_activity.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -21,7 +21,12 @@ class BusIdleTimeActivityTest : public ::testing::Test {
     QProcess daemon;
     QProcess service;
     QString address;
-    std::int64_t now = 100'000; // the monotonic clock the source reads
+    // The monotonic clock the source reads.
+    struct SetClock : SteadyClock {
+        std::int64_t ms = 100'000;
+        std::int64_t steadyMs() const override { return ms; }
+    } clock;
+    std::int64_t& now = clock.ms;
 
     void SetUp() override {
         daemon.start(QStringLiteral("dbus-daemon"),
@@ -86,7 +91,7 @@ TEST_F(BusIdleTimeActivityTest, EachServiceRevealsTheSessionsInput) {
         serve(kind);
         std::vector<std::int64_t> inputs;
         {
-            BusIdleTimeActivity source(connection(), [this] { return now; });
+            BusIdleTimeActivity source(clock, connection());
             ASSERT_TRUE(source.watch([&](std::int64_t at) { inputs.push_back(at); }));
             EXPECT_EQ(inputs, std::vector<std::int64_t>{96'000});
 
@@ -106,9 +111,9 @@ TEST_F(BusIdleTimeActivityTest, EachServiceRevealsTheSessionsInput) {
 }
 
 TEST_F(BusIdleTimeActivityTest, WithoutAServiceItSaysItSeesNothing) {
-    BusIdleTimeActivity source(connection());
+    BusIdleTimeActivity source(clock, connection());
     EXPECT_FALSE(source.watch([](std::int64_t) {}));
-    BusIdleTimeActivity noBus(QDBusConnection::connectToBus(
+    BusIdleTimeActivity noBus(clock, QDBusConnection::connectToBus(
         QStringLiteral("unix:path=/nonexistent/bus"), QStringLiteral("no-bus")));
     EXPECT_FALSE(noBus.watch([](std::int64_t) {}));
 }

@@ -1,4 +1,4 @@
-#include "platform/linux_wall_clock_timer.h"
+#include "platform/linux/linux_wall_clock_timer.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>

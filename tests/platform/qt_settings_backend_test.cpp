@@ -1,4 +1,4 @@
-#include "platform/qt_settings_backend.h"
+#include "platform/qt/qt_settings_backend.h"
 
 #include <QDir>
 #include <QFile>

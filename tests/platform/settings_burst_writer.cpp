@@ -10,7 +10,7 @@
 
 #include "settings_burst_sets.h"
 
-#include "platform/qt_settings_backend.h"
+#include "platform/qt/qt_settings_backend.h"
 #include "settings/settings_table.h"
 
 #include <QCoreApplication>

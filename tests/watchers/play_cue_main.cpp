@@ -7,7 +7,7 @@
 // wall-clock time of the call, so a recording can be lined up with it, and
 // how long the call took.
 
-#include "platform/qt_sound_player.h"
+#include "platform/qt/qt_sound_player.h"
 
 #include <QApplication>
 #include <QDateTime>

@@ -2,7 +2,7 @@
 // behaves without a sound server. Nothing here makes a sound: the player runs
 // either on files it refuses or in a child process cut off from every server.
 
-#include "platform/qt_sound_player.h"
+#include "platform/qt/qt_sound_player.h"
 
 #include "fakes/test_case_name.h"
 

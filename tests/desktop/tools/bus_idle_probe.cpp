@@ -2,7 +2,8 @@
 // the clock, for the mutter session test: "answers" once ("none" and exit
 // status 1 when no service answers), then "input" for each input reported.
 
-#include "platform/bus_idle_time_activity.h"
+#include "platform/linux/system_local_clock.h"
+#include "platform/dbus/bus_idle_time_activity.h"
 
 #include <QCoreApplication>
 
@@ -10,7 +11,8 @@
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    vekta::BusIdleTimeActivity source;
+    const vekta::SystemLocalClock clock;
+    vekta::BusIdleTimeActivity source(clock);
     const bool answers = source.watch([](std::int64_t) {
         std::printf("input\n");
         std::fflush(stdout);

@@ -2,7 +2,8 @@
 // Wayland session test: "protocol NAME" once ("none" and exit status 1 when
 // there are none), then "input" for each input reported.
 
-#include "platform/wayland_idle_activity.h"
+#include "platform/linux/system_local_clock.h"
+#include "platform/wayland/wayland_idle_activity.h"
 
 #include <QCoreApplication>
 
@@ -10,7 +11,8 @@
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    vekta::WaylandIdleActivity source;
+    const vekta::SystemLocalClock clock;
+    vekta::WaylandIdleActivity source(clock);
     const bool answers = source.watch([](std::int64_t) {
         std::printf("input\n");
         std::fflush(stdout);
