@@ -267,9 +267,9 @@ EOF
                 # The second tick and what it runs: also per tick, once a second.
                 split("1 1 1 1", rate)
                 tick = ""
-                split("onSecond refreshReading checkAlarm watchIdle", ticker)
+                split("ClockApp::onSecond ClockApp::showReading ClockApp::checkAlarm IdleStandby::lookNow", ticker)
                 for (i = 1; i <= 4; i++)
-                    if (fn == "vekta::ClockWindow::" ticker[i])
+                    if (fn == "vekta::" ticker[i])
                         tick = sprintf("  (%.0f per tick)", ir / s / rate[i])
                 printf "%10.0f  %s%s\n", ir / s, substr(fn, 1, 100), tick; n++ }'
     fi

@@ -28,7 +28,7 @@ void BM_DigitRowRender(benchmark::State& state) {
     const int mode = static_cast<int>(state.range(0));
     for (auto _ : state) {
         clock.time.second = (clock.time.second + 1) % 60;
-        const auto text = vekta::ReadingText(mode, clock, clock.time);
+        const auto text = vekta::readingText(mode, clock, clock.time);
         vekta::renderDigitRow(row, mode, *text, 2295, widths);
         benchmark::DoNotOptimize(row);
     }
@@ -49,7 +49,7 @@ void BM_SettingsRead(benchmark::State& state) {
     auto backend = seededSettings();
     vekta::SettingsStore settings(backend);
     for (auto _ : state)
-        benchmark::DoNotOptimize(settings.read(vekta::Setting::Alarmzeit));
+        benchmark::DoNotOptimize(settings.read(vekta::Setting::AlarmTime));
 }
 BENCHMARK(BM_SettingsRead);
 

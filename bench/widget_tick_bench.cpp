@@ -1,4 +1,4 @@
-// The cost of the clock window's timer ticks: the real clock window on Qt's
+// The cost of the clock's timer ticks: the real program and its windows on Qt's
 // offscreen platform with the recording fakes of the tests in place of the
 // operating system, so each figure is the window's own work per tick. The
 // settings are those of the desktop benchmark: alarm and idle standby on,
@@ -7,12 +7,14 @@
 // Figures named "+paint" also deliver the repaint the tick asked for (the
 // widgets draw into the offscreen backing store); the others stop at the
 // tick's return, as the event loop would before painting.
+#include "app/clock_app.h"
 #include "clock/clock_window.h"
-#include "clock/picture_box.h"
 #include "fakes/fake_services.h"
-#include "platform/qt_settings_backend.h"
-#include "platform/system_local_clock.h"
-#include "tray/tray_menu.h"
+#include "fakes/find_widget.h"
+#include "platform/linux/system_local_clock.h"
+#include "platform/qt/qt_settings_backend.h"
+#include "reading/display_text.h"
+#include "widgets/picture_box.h"
 
 #include <QApplication>
 #include <QDir>
@@ -38,16 +40,16 @@ public:
     }
 };
 
-// A loaded clock window on fakes, its own timers stopped so that only the
-// benchmark drives the ticks.
+// The started program on fakes; its timers run only when the benchmark
+// fires them.
 struct ClockOnFakes {
     test::FakeServices fakes;
     test::MemorySettingsBackend& settings = fakes.settings;
     test::FakeLocalClock& clock = fakes.clock;
     test::FakePointer& pointer = fakes.pointer;
-    SharedState shared;
-    TrayMenu trayMenu;
-    std::unique_ptr<ClockWindow> window;
+    std::unique_ptr<ClockApp> app;
+    ClockWindow* window = nullptr;
+    QTimer* hoverTimer = nullptr;
     PaintCounter paintCounter;
 
     ClockOnFakes() {
@@ -56,13 +58,13 @@ struct ClockOnFakes {
         settings.set("Optionen/SSaver", "1");
         settings.set("Optionen/SSaverTime", "10");
         pointer.at = {1000, 100};
-        window = std::make_unique<ClockWindow>(fakes.services(), shared, trayMenu);
-        window->start();
-        for (QTimer* t : {window->idleTimer, window->motionTimer, window->hoverTimer})
-            t->stop();
-        for (PictureBox* slot : window->glyphSlots)
-            slot->installEventFilter(&paintCounter);
-        window->modeButton->installEventFilter(&paintCounter);
+        app = std::make_unique<ClockApp>(fakes.services());
+        app->start();
+        window = test::findTopLevel<ClockWindow>(QStringLiteral("Form2"));
+        hoverTimer = window->findChild<QTimer*>(QStringLiteral("HoverTimer"));
+        hoverTimer->stop();
+        for (PictureBox* box : window->findChildren<PictureBox*>())
+            box->installEventFilter(&paintCounter);
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
         paintCounter.paints = 0;
@@ -74,6 +76,11 @@ struct ClockOnFakes {
         ++clock.utc;
         clock.steady += 1000;
         fakes.secondTimer.armed.clear();
+    }
+
+    // The reading the window is given on each second.
+    void showReading() {
+        window->showReading(kModeTime, *readingText(kModeTime, clock, clock.time));
     }
 
     void paint() { QCoreApplication::sendPostedEvents(); }
@@ -98,7 +105,7 @@ void BM_RefreshReading_GlyphChanges(benchmark::State& state) {
     ClockOnFakes c;
     for (auto _ : state) {
         c.nextSecond();
-        c.window->refreshReading();
+        c.showReading();
     }
 }
 BENCHMARK(BM_RefreshReading_GlyphChanges);
@@ -107,7 +114,7 @@ void BM_RefreshReading_GlyphChanges_Paint(benchmark::State& state) {
     ClockOnFakes c;
     for (auto _ : state) {
         c.nextSecond();
-        c.window->refreshReading();
+        c.showReading();
         c.paint();
     }
     reportPaints(state, c);
@@ -118,28 +125,32 @@ BENCHMARK(BM_RefreshReading_GlyphChanges_Paint);
 void BM_RefreshReading_NoChange(benchmark::State& state) {
     ClockOnFakes c;
     for (auto _ : state)
-        c.window->refreshReading();
+        c.showReading();
 }
 BENCHMARK(BM_RefreshReading_NoChange);
 
 // One alarm check (one a second) with the alarm on and far away.
 void BM_AlarmTick(benchmark::State& state) {
     ClockOnFakes c;
+    SettingsStore settings(c.settings);
+    AlarmCheck alarm(settings);
     for (auto _ : state) {
         c.nextSecond();
-        c.window->checkAlarm();
+        benchmark::DoNotOptimize(alarm.check(c.clock.read(), false, false));
     }
 }
 BENCHMARK(BM_AlarmTick);
 
-// One look of the idle watcher at a still pointer (one a second), idle
+// One look of the idle standby at a still pointer (one a second), idle
 // standby on.
 void BM_IdleTick(benchmark::State& state) {
     ClockOnFakes c;
+    IdleStandby idle(c.clock, c.pointer, c.fakes.timers, {[] { return false; }, [] {}, [] {}});
+    idle.setOptions("1", "10");
     long n = 0;
     for (auto _ : state) {
         c.clock.steady += 1000;
-        c.window->watchIdle();
+        idle.lookNow();
         c.keepAwake(++n);
     }
 }
@@ -149,7 +160,7 @@ BENCHMARK(BM_IdleTick);
 void BM_HoverTick(benchmark::State& state) {
     ClockOnFakes c;
     for (auto _ : state)
-        c.window->settleModeButton();
+        QMetaObject::invokeMethod(c.hoverTimer, "timeout");
 }
 BENCHMARK(BM_HoverTick);
 

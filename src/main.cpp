@@ -1,4 +1,5 @@
-#include "clock/clock_window.h"
+#include "app/clock_app.h"
+#include "app/qt_timer_factory.h"
 #include "watchers/activity_service.h"
 #include "platform/dbus/bus_idle_time_activity.h"
 #include "watchers/compositor_activity.h"
@@ -20,8 +21,6 @@
 #include "platform/x11/x11_pointer.h"
 #include "platform/x11/x11_screen_saver.h"
 #include "platform/x11/x11_window_position.h"
-#include "state/shared_state.h"
-#include "tray/tray_menu.h"
 
 #include <QApplication>
 #include <QPixmapCache>
@@ -80,29 +79,21 @@ int main(int argc, char** argv) {
         activity.add(std::make_unique<vekta::CompositorActivity<vekta::BusIdleTimeActivity>>(clock),
                      true);
     }
-    const vekta::Services services{settings,       clock,   secondTimer, screens,  sound,
-                                   tray,           zOrder,  windowPosition, pointer,
-                                   screenSaver,    activity, vekta::programFolder()};
-    vekta::SharedState shared;
+    vekta::QtTimerFactory timers;
+    const vekta::Services services{settings, clock,   secondTimer, screens,     sound,
+                                   tray,     zOrder,  windowPosition, pointer, screenSaver,
+                                   activity, timers,  vekta::programFolder()};
+    vekta::ClockApp clockApp(services);
 
-    vekta::TrayMenu trayMenu;
-    vekta::ClockWindow clockWindow(services, shared, trayMenu);
-    trayMenu.connectCommands(clockWindow);
-
-    QObject::connect(&instance, &vekta::SingleInstance::activationRequested, &clockWindow,
-                     [&clockWindow] {
-                         clockWindow.raise();
-                         clockWindow.activateWindow();
-                     });
-
-    QObject::connect(&stopSignals, &vekta::ShutdownSignals::shutdownRequested, &clockWindow,
-                     &vekta::ClockWindow::shutdown);
+    QObject::connect(&instance, &vekta::SingleInstance::activationRequested, &clockApp,
+                     &vekta::ClockApp::bringForward);
+    QObject::connect(&stopSignals, &vekta::ShutdownSignals::shutdownRequested, &clockApp,
+                     &vekta::ClockApp::shutdown);
     // The end of the desktop session also saves the place.
-    QObject::connect(&app, &QGuiApplication::commitDataRequest, &clockWindow,
-                     &vekta::ClockWindow::shutdown);
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, &clockWindow,
-                     &vekta::ClockWindow::shutdown);
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &clockApp,
+                     &vekta::ClockApp::shutdown);
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &clockApp, &vekta::ClockApp::shutdown);
 
-    clockWindow.start();
+    clockApp.start();
     return app.exec();
 }

@@ -1,8 +1,8 @@
 #include "about/about_box.h"
 
 #include "about/version_line.h"
-#include "options/dialog_look.h"
-#include "options/title_bar_drag_filter.h"
+#include "widgets/dialog_look.h"
+#include "widgets/title_bar_drag_filter.h"
 #include "resources/picture_store.h"
 #include "version.h"
 

@@ -15,9 +15,10 @@ class Pointer;
 class ScreenSaver;
 class ActivityService;
 class WallClockTimer;
+class TimerFactory;
 
-// The operating-system services the windows use, handed to them by
-// constructor so that tests can put fakes in their place.
+// The operating-system services the program uses, handed to its
+// coordinator by constructor so that tests can put fakes in their place.
 struct Services {
     SettingsBackend& settings;
     LocalClock& clock;
@@ -32,6 +33,8 @@ struct Services {
     ScreenSaver& screenSaver;
     // Input anywhere on the desktop, for the idle watcher.
     ActivityService& activity;
+    // The one-shot timers of the watchers.
+    TimerFactory& timers;
     // The folder of the executable, where the sound cues lie.
     std::string programFolder;
 };

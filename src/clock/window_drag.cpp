@@ -8,16 +8,16 @@ namespace vekta {
 void WindowDrag::press(int button, double x, double y) {
     if (button != kLeftButton)
         return;
-    DragStartX = roundToInt32(x);
-    DragStartY = roundToInt32(y);
+    dragStartX_ = roundToInt32(x);
+    dragStartY_ = roundToInt32(y);
 }
 
 bool WindowDrag::move(int buttonState, double x, double y, double left, double top,
                       DragMove& out) const {
     if (buttonState != kLeftButton)
         return false;
-    out.left = float((x - DragStartX) + left);
-    out.top = float((y - DragStartY) + top);
+    out.left = float((x - dragStartX_) + left);
+    out.top = float((y - dragStartY_) + top);
     return true;
 }
 

@@ -22,9 +22,13 @@ public:
     void press(int button, double x, double y);
     // The window's new place for a move event, or false when nothing moves.
     bool move(int buttonState, double x, double y, double left, double top, DragMove& out) const;
+    // The offset kept at the last left press, in whole twips.
+    std::int32_t grabX() const { return dragStartX_; }
+    std::int32_t grabY() const { return dragStartY_; }
 
-    std::int32_t DragStartX = 0;
-    std::int32_t DragStartY = 0;
+  private:
+    std::int32_t dragStartX_ = 0;
+    std::int32_t dragStartY_ = 0;
 };
 
 // The window rectangle in screen pixels, one past the last column and row.

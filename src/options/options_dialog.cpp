@@ -1,9 +1,9 @@
 #include "options/options_dialog.h"
 
 #include "options/alarm_time_validation.h"
-#include "options/dialog_look.h"
+#include "widgets/dialog_look.h"
 #include "options/time_key_filter.h"
-#include "options/title_bar_drag_filter.h"
+#include "widgets/title_bar_drag_filter.h"
 #include "options/wrapping_check_box.h"
 #include "resources/picture_store.h"
 #include "settings/settings_store.h"
@@ -221,16 +221,16 @@ void OptionsDialog::createControls(const TwipsPerPixel& factor) {
 
 void OptionsDialog::fillControls() {
     setWindowState(Qt::WindowNoState);
-    const std::string alarmTime = settings_.read(Setting::Alarmzeit);
+    const std::string alarmTime = settings_.read(Setting::AlarmTime);
     alarmHours_->setText(qText(hoursFromAlarmTime(alarmTime)));
     alarmMinutes_->setText(qText(minutesFromAlarmTime(alarmTime)));
     if (const auto state = checkStateFromStored(settings_.read(Setting::Alarm)))
         setState(alarmCheck_, *state);
-    if (const auto state = checkStateFromStored(settings_.read(Setting::SSaver)))
+    if (const auto state = checkStateFromStored(settings_.read(Setting::IdleStandby)))
         setState(standbyCheck_, *state);
     // Changing the value runs idleMinutesChanged; a stored 1, the design value,
     // leaves standbyCheck_ with its design caption.
-    if (const auto minutes = idleMinutesFromStored(settings_.read(Setting::SSaverTime)))
+    if (const auto minutes = idleMinutesFromStored(settings_.read(Setting::IdleLimit)))
         idleMinutes_->setValue(*minutes);
     setColours(titleCaption_, kBlack, kTitleBlue);
     alarmCheckClicked();

@@ -42,9 +42,9 @@ std::string standbyCaption(int minutes) {
 std::array<SettingWrite, 4> optionsWrites(const OptionsEntry& entry) {
     return {{
         {Setting::Alarm, stateText(entry.alarm)},
-        {Setting::SSaver, stateText(entry.standby)},
-        {Setting::SSaverTime, std::to_string(entry.idleMinutes)},
-        {Setting::Alarmzeit, alarmTimeText(entry.hours, entry.minutes)},
+        {Setting::IdleStandby, stateText(entry.standby)},
+        {Setting::IdleLimit, std::to_string(entry.idleMinutes)},
+        {Setting::AlarmTime, alarmTimeText(entry.hours, entry.minutes)},
     }};
 }
 

@@ -17,32 +17,32 @@ std::string twoDigits(int value) {
 
 } // namespace
 
-std::string DateString(const LocalDateTime& t) {
+std::string dateString(const LocalDateTime& t) {
     return twoDigits(t.day) + "." + twoDigits(t.month) + "." + std::to_string(t.year);
 }
 
-std::string StardateString(const LocalDateTime& t) {
+std::string stardateString(const LocalDateTime& t) {
     const std::string year = std::to_string(t.year);
     return year.substr(year.size() - 1) + twoDigits(t.month) + twoDigits(t.day) + "." +
            twoDigits(t.hour) + twoDigits(t.minute);
 }
 
-std::string TimeString(const LocalClock& clock, const LocalDateTime& t) {
+std::string timeString(const LocalClock& clock, const LocalDateTime& t) {
     return clock.longTimeText(t);
 }
 
-std::string TimeOfDay24(const LocalDateTime& t) {
+std::string timeOfDay24(const LocalDateTime& t) {
     return twoDigits(t.hour) + ":" + twoDigits(t.minute) + ":" + twoDigits(t.second);
 }
 
-std::optional<std::string> ReadingText(int mode, const LocalClock& clock, const LocalDateTime& t) {
+std::optional<std::string> readingText(int mode, const LocalClock& clock, const LocalDateTime& t) {
     switch (mode) {
     case kModeTime:
-        return TimeString(clock, t);
+        return timeString(clock, t);
     case kModeDate:
-        return DateString(t);
+        return dateString(t);
     case kModeStardate:
-        return StardateString(t);
+        return stardateString(t);
     default:
         return std::nullopt;
     }

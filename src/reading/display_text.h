@@ -28,18 +28,18 @@ constexpr int nextDisplayMode(int mode) {
 }
 
 // dd.mm.yyyy, whatever the regional date format.
-std::string DateString(const LocalDateTime& t);
+std::string dateString(const LocalDateTime& t);
 
 // Last digit of the year, month, day, ".", hour, minute: ten characters.
-std::string StardateString(const LocalDateTime& t);
+std::string stardateString(const LocalDateTime& t);
 
 // The time of day in the regional long-time format.
-std::string TimeString(const LocalClock& clock, const LocalDateTime& t);
+std::string timeString(const LocalClock& clock, const LocalDateTime& t);
 
 // hh:mm:ss on the 24-hour clock, whatever the regional format.
-std::string TimeOfDay24(const LocalDateTime& t);
+std::string timeOfDay24(const LocalDateTime& t);
 
 // The text of a display mode at time t; nothing for a mode outside 1 to 3.
-std::optional<std::string> ReadingText(int mode, const LocalClock& clock, const LocalDateTime& t);
+std::optional<std::string> readingText(int mode, const LocalClock& clock, const LocalDateTime& t);
 
 } // namespace vekta

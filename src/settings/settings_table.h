@@ -8,16 +8,16 @@
 namespace vekta {
 
 enum class Setting {
-    Function,   // reading shown: "1" time, "2" date, "3" stardate
+    Reading,    // reading shown: "1" time, "2" date, "3" stardate
     X,          // window left in twips, written at shutdown
     Y,          // window top in twips, written at shutdown
     XBackup,    // window left where the last start placed it
     YBackup,    // window top, likewise
     OnTop,      // "1" always on top, "0" not
     Alarm,      // "1" alarm on, "0" off
-    Alarmzeit,  // alarm time "hh:mm:00"
-    SSaver,     // "1" standby after idle minutes, "0" off
-    SSaverTime, // idle minutes, "1" to "10"
+    AlarmTime,  // alarm time "hh:mm:00"
+    IdleStandby, // "1" standby after idle minutes, "0" off
+    IdleLimit,  // idle limit, "1" to "10"
 };
 
 struct SettingInfo {
@@ -28,16 +28,16 @@ struct SettingInfo {
 };
 
 inline constexpr std::array<SettingInfo, 10> kSettingsTable{{
-    {Setting::Function, "Function", "Function", "1"},
+    {Setting::Reading, "Function", "Function", "1"},
     {Setting::X, "Position", "X", "0"},
     {Setting::Y, "Position", "Y", "0"},
     {Setting::XBackup, "Position", "XBackup", "0"},
     {Setting::YBackup, "Position", "YBackup", "0"},
     {Setting::OnTop, "Optionen", "OnTop", "0"},
     {Setting::Alarm, "Optionen", "Alarm", "0"},
-    {Setting::Alarmzeit, "Optionen", "Alarmzeit", "12:00:00"},
-    {Setting::SSaver, "Optionen", "SSaver", "0"},
-    {Setting::SSaverTime, "Optionen", "SSaverTime", "4"},
+    {Setting::AlarmTime, "Optionen", "Alarmzeit", "12:00:00"},
+    {Setting::IdleStandby, "Optionen", "SSaver", "0"},
+    {Setting::IdleLimit, "Optionen", "SSaverTime", "4"},
 }};
 
 constexpr const SettingInfo& settingInfo(Setting s) {

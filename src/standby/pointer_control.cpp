@@ -36,27 +36,27 @@ void assignIf(std::int32_t& field, std::optional<std::int32_t> value) {
 
 } // namespace
 
-std::int32_t PointerControl::X() const {
+std::int32_t PointerControl::x() const {
     return pointer_->position().value_or(PixelPoint{}).x;
 }
 
-std::int32_t PointerControl::Y() const {
+std::int32_t PointerControl::y() const {
     return pointer_->position().value_or(PixelPoint{}).y;
 }
 
-PixelPoint PointerControl::Position() const {
+PixelPoint PointerControl::position() const {
     return pointer_->position().value_or(PixelPoint{});
 }
 
 void PointerControl::setX(std::int32_t x) {
-    pointer_->setPosition({x, Y()});
+    pointer_->setPosition({x, this->y()});
 }
 
 void PointerControl::setY(std::int32_t y) {
-    pointer_->setPosition({X(), y});
+    pointer_->setPosition({this->x(), y});
 }
 
-bool PointerControl::SnapTo(const CursorControl& control) {
+bool PointerControl::snapTo(const CursorControl& control) {
     if (!control.handle || !control.width || !control.height)
         return false;
     const auto halfWidth = integerDivide(*control.width, 2);
@@ -69,7 +69,7 @@ bool PointerControl::SnapTo(const CursorControl& control) {
     return true;
 }
 
-void PointerControl::ClipTo(const CursorClipTarget& target) {
+void PointerControl::confineTo(const CursorClipTarget& target) {
     PixelBounds r;
     const TwipsPerPixel f = screens_->twipsPerPixel();
     if (const auto* form = std::get_if<TwipsRect>(&target)) {

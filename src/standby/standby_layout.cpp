@@ -2,7 +2,7 @@
 
 namespace vekta {
 
-StandbyLayout LayOutStandby(float screenWidth, float screenHeight, float emblemWidth,
+StandbyLayout layOutStandby(float screenWidth, float screenHeight, float emblemWidth,
                             float emblemHeight, float upperLineHeight) {
     StandbyLayout l{};
     l.pictureWidth = screenWidth;

@@ -35,7 +35,7 @@ struct StandbyLayout {
 
 // The emblem is centred across the width, one seventh of the height it
 // leaves free goes above it, and the two text lines follow 400 twips below.
-StandbyLayout LayOutStandby(float screenWidth, float screenHeight,
+StandbyLayout layOutStandby(float screenWidth, float screenHeight,
                             float emblemWidth = standby_design::kEmblem.width,
                             float emblemHeight = standby_design::kEmblem.height,
                             float upperLineHeight = standby_design::kUpperLine.height);

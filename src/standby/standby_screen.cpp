@@ -8,7 +8,6 @@
 #include "reading/display_text.h"
 #include "resources/picture_store.h"
 #include "standby/standby_layout.h"
-#include "state/shared_state.h"
 
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -46,9 +45,9 @@ QFont namedFont(const QString& family, double pointSize, bool bold) {
 } // namespace
 
 StandbyScreen::StandbyScreen(const LocalClock& clock, Pointer& pointer, ScreenSaver& screenSaver,
-                             const ScreenMetrics& screens, SharedState& shared, QWidget* parent)
+                             const ScreenMetrics& screens, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), clock_(clock),
-      pointer_(pointer), screenSaver_(screenSaver), screens_(screens), shared_(shared),
+      pointer_(pointer), screenSaver_(screenSaver), screens_(screens),
       canvas_(new QWidget(this)), emblem_(new QLabel(canvas_)), upperLine_(new QLabel(canvas_)),
       stardateLine_(new QLabel(canvas_)), stardateTimer_(new QTimer(this)) {
     setObjectName(QStringLiteral("Form5"));
@@ -135,7 +134,7 @@ void StandbyScreen::load() {
     hidePointer();
     setColours(upperLine_, kTextColour);
     setColours(stardateLine_, kTextColour);
-    if (shared_.standbyActive)
+    if (standbyUse_)
         upperLine_->setText(kTitleLine);
     refreshStardate();
 
@@ -153,7 +152,7 @@ void StandbyScreen::load() {
     const TwipsPerPixel f = screens_.twipsPerPixel();
     const auto width = static_cast<float>(screen.width * f.x);
     const auto height = static_cast<float>(screen.height * f.y);
-    const StandbyLayout l = LayOutStandby(width, height);
+    const StandbyLayout l = layOutStandby(width, height);
     using namespace standby_design;
     emblem_->setGeometry(toPixels(l.emblemLeft, l.emblemTop, kEmblem.width, kEmblem.height));
     upperLine_->setGeometry(toPixels(0, l.upperLineTop, l.upperLineWidth, kUpperLine.height));
@@ -175,14 +174,14 @@ void StandbyScreen::unload() {
 
     showPointer();
     screenSaver_.release();
-    shared_.standbyActive = false;
+    standbyUse_ = false;
 
     // The next showing starts from the design again.
     applyDesign();
 }
 
 void StandbyScreen::refreshStardate() {
-    stardateLine_->setText(QString::fromStdString("Stardate " + StardateString(clock_.now())));
+    stardateLine_->setText(QString::fromStdString("Stardate " + stardateString(clock_.now())));
 }
 
 void StandbyScreen::showAlarmMessage(std::string_view message) {
@@ -196,6 +195,11 @@ void StandbyScreen::showAlarmMessage(std::string_view message) {
     const QSize grown = upperLine_->sizeHint();
     const int width = std::max(grown.width(), canvas_->width());
     upperLine_->setGeometry((canvas_->width() - width) / 2, upperLine_->y(), width, grown.height());
+}
+
+bool StandbyScreen::showStandby() {
+    standbyUse_ = true;
+    return showModal();
 }
 
 bool StandbyScreen::showModal() {

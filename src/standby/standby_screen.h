@@ -15,7 +15,6 @@ class LocalClock;
 class Pointer;
 class ScreenMetrics;
 class ScreenSaver;
-struct SharedState;
 
 // The standby screen: black over the whole primary screen, with the emblem,
 // "United Federation of Planets" and a stardate line refreshed every second;
@@ -30,7 +29,7 @@ class StandbyScreen : public QWidget {
     Q_OBJECT
   public:
     StandbyScreen(const LocalClock& clock, Pointer& pointer, ScreenSaver& screenSaver,
-                  const ScreenMetrics& screens, SharedState& shared, QWidget* parent = nullptr);
+                  const ScreenMetrics& screens, QWidget* parent = nullptr);
     ~StandbyScreen() override;
 
     // Shows the screen, loading it first if needed, and returns when it has
@@ -38,6 +37,12 @@ class StandbyScreen : public QWidget {
     // nothing and returns false at once.
     bool showModal();
     bool isShownModally() const { return loop_ != nullptr; }
+    // The standby use: shows the screen with its two lines (see showModal).
+    // While the screen is already up, as the alarm screen too, it only
+    // counts as in standby use from now on.
+    bool showStandby();
+    // The screen is up in standby use, not as the alarm screen.
+    bool inStandbyUse() const { return standbyUse_; }
 
     // Does ahead of need what the first showing would otherwise do on the
     // spot: the window itself, the fonts and the emblem drawn at its size.
@@ -80,7 +85,6 @@ class StandbyScreen : public QWidget {
     Pointer& pointer_;
     ScreenSaver& screenSaver_;
     const ScreenMetrics& screens_;
-    SharedState& shared_;
 
     QWidget* canvas_;
     QLabel* emblem_;
@@ -91,6 +95,7 @@ class StandbyScreen : public QWidget {
     std::vector<QWidget*> otherScreens_;
 
     bool loaded_ = false;
+    bool standbyUse_ = false;
     QEventLoop* loop_ = nullptr;
 };
 

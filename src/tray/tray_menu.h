@@ -7,34 +7,34 @@ class QMenu;
 
 namespace vekta {
 
-class ClockWindow;
-
 // The hidden owner of the tray menu and the program icon. It is never shown;
-// its menu opens only as a pop-up.
+// its menu opens only as a pop-up. Each item sends the command of its name.
 class TrayMenu : public QWidget {
     Q_OBJECT
   public:
     explicit TrayMenu(QWidget* parent = nullptr);
 
-    QMenu* menu = nullptr; // "TaskMenü"
-    QAction* aboutItem = nullptr;
-    QAction* aboutSeparator = nullptr;
-    QMenu* readingMenu = nullptr;
-    QAction* readingItems[4] = {}; // indices 1..3 equal the display modes
-    QAction* readingSeparator = nullptr;
-    QAction* standbyItem = nullptr;
-    QAction* standbySeparator = nullptr;
-    QAction* onTopItem = nullptr;
-    QAction* optionsItem = nullptr;
-    QAction* exitSeparator = nullptr;
-    QAction* exitItem = nullptr;
+    // "TaskMenü", for the notification area and the right click on the clock.
+    QMenu& menu() const { return *menu_; }
 
-    // Clears the three reading marks in order, then marks readingItems(mode) when
-    // that item exists.
+    // Clears the three reading marks in order, then marks the item of `mode`
+    // when there is one (1 time, 2 date, 3 stardate).
     void markReading(int mode);
+    void markOnTop(bool on);
 
-    // The item handlers: each runs the clock window's command of its name.
-    void connectCommands(ClockWindow& clock);
+  signals:
+    void aboutChosen();
+    void readingChosen(int mode);
+    void standbyChosen();
+    // "Immer im Vordergrund": its mark still shows the state before the click.
+    void onTopChosen();
+    void optionsChosen();
+    void quitChosen();
+
+  private:
+    QMenu* menu_ = nullptr;
+    QAction* readingItems_[4] = {}; // indices 1..3 equal the display modes
+    QAction* onTopItem_ = nullptr;
 };
 
 } // namespace vekta

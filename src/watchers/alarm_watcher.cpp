@@ -35,12 +35,12 @@ int twoDigitField(std::string_view text, std::size_t at) {
 
 } // namespace
 
-std::string AlarmMessage(std::string_view alarmTime) {
+std::string alarmMessage(std::string_view alarmTime) {
     return "Es ist jetzt " + std::string(alarmTime.substr(0, 5)) + "\r\r" + "Sie wollten um diese" +
            "\r" + "Zeit geweckt werden.";
 }
 
-std::optional<int> AlarmSecondOfDay(std::string_view alarmTime) {
+std::optional<int> alarmSecondOfDay(std::string_view alarmTime) {
     if (alarmTime.size() != 8 || alarmTime[2] != ':' || alarmTime[5] != ':')
         return std::nullopt;
     const int h = twoDigitField(alarmTime, 0);
@@ -51,10 +51,10 @@ std::optional<int> AlarmSecondOfDay(std::string_view alarmTime) {
     return h * 3600 + m * 60 + s;
 }
 
-std::optional<int> SecondsToAlarm(std::string_view alarm, std::string_view alarmTime,
+std::optional<int> secondsToAlarm(std::string_view alarm, std::string_view alarmTime,
                                   const LocalDateTime& now) {
     const auto on = toDouble(alarm);
-    const auto secondOfDay = AlarmSecondOfDay(alarmTime);
+    const auto secondOfDay = alarmSecondOfDay(alarmTime);
     if (!on || *on != 1.0 || !secondOfDay)
         return std::nullopt;
     const int nowOfDay = now.hour * 3600 + now.minute * 60 + now.second;
@@ -77,7 +77,7 @@ AlarmDecision AlarmWatcher::tick(const AlarmTickInput& in) {
     const auto alarm = toDouble(in.alarm);
     if (!alarm || *alarm != 1.0)
         return {};
-    const auto secondOfDay = AlarmSecondOfDay(in.alarmTime);
+    const auto secondOfDay = alarmSecondOfDay(in.alarmTime);
     if (!secondOfDay)
         return {};
 
@@ -99,7 +99,7 @@ AlarmDecision AlarmWatcher::tick(const AlarmTickInput& in) {
     lastRung_ = occurrence;
     const bool screenUp = in.standbyActive || in.alarmScreenUp;
     return {screenUp ? AlarmAction::ChangeLines : AlarmAction::OpenAlarmScreen,
-            AlarmMessage(in.alarmTime)};
+            alarmMessage(in.alarmTime)};
 }
 
 } // namespace vekta

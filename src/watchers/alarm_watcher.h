@@ -31,16 +31,16 @@ struct AlarmDecision {
 };
 
 // The wake-up message for a stored alarm time, lines separated by CR.
-std::string AlarmMessage(std::string_view alarmTime);
+std::string alarmMessage(std::string_view alarmTime);
 
 // Seconds since midnight of a stored alarm time: exactly "hh:mm:ss" on the
 // 24-hour clock. Nothing for any other text, which never matches a time.
-std::optional<int> AlarmSecondOfDay(std::string_view alarmTime);
+std::optional<int> alarmSecondOfDay(std::string_view alarmTime);
 
 // Seconds from `now` to the next time the wall clock shows the alarm time
 // of day (0 in the alarm second itself); nothing when the alarm is off or
 // its time cannot ring.
-std::optional<int> SecondsToAlarm(std::string_view alarm, std::string_view alarmTime,
+std::optional<int> secondsToAlarm(std::string_view alarm, std::string_view alarmTime,
                                   const LocalDateTime& now);
 
 // Decides on every tick whether the alarm rings.

@@ -19,7 +19,7 @@ void storeAnchor(std::int16_t& field, std::int32_t value) {
 
 } // namespace
 
-std::int32_t IdleLimit(std::string_view ssaverTime) {
+std::int32_t idleLimit(std::string_view ssaverTime) {
     const auto minutes = toDouble(ssaverTime);
     if (!minutes)
         return 0;
@@ -50,7 +50,7 @@ void IdleWatcher::setOptions(std::int64_t nowMs, std::string_view ssaver,
         sinceMs_ = nowMs;
         enabled_ = enable;
     }
-    const std::int32_t limit = IdleLimit(ssaverTime);
+    const std::int32_t limit = idleLimit(ssaverTime);
     if (limit != limit_) {
         // A new limit that the count has already passed is reached only
         // after the next restart.
@@ -68,28 +68,28 @@ void IdleWatcher::restart(std::int64_t atMs) {
 void IdleWatcher::pointerAt(std::int64_t atMs, std::int32_t x, std::int32_t y) {
     if (!enabled_)
         return;
-    const bool anchorSet = AnchorX != 0 || AnchorY != 0;
-    if (x == LastCursorX && y == LastCursorY) {
-        CursorStill = true;
-    } else if ((std::abs(AnchorX - x) > 4 || std::abs(AnchorY - y) > 4) && anchorSet) {
+    const bool anchorSet = anchorX_ != 0 || anchorY_ != 0;
+    if (x == lastCursorX_ && y == lastCursorY_) {
+        cursorStill_ = true;
+    } else if ((std::abs(anchorX_ - x) > 4 || std::abs(anchorY_ - y) > 4) && anchorSet) {
         // Moved away: the count restarts, the anchor stays at the old place.
-        LastCursorX = x;
-        LastCursorY = y;
-        CursorStill = false;
+        lastCursorX_ = x;
+        lastCursorY_ = y;
+        cursorStill_ = false;
         restart(atMs);
     } else {
         // Moved a little, or the first movement: the anchor follows.
-        storeAnchor(AnchorX, x);
-        storeAnchor(AnchorY, y);
-        LastCursorX = x;
-        LastCursorY = y;
+        storeAnchor(anchorX_, x);
+        storeAnchor(anchorY_, y);
+        lastCursorX_ = x;
+        lastCursorY_ = y;
     }
 }
 
 void IdleWatcher::inputAt(std::int64_t atMs) {
     if (!enabled_)
         return;
-    CursorStill = false;
+    cursorStill_ = false;
     restart(atMs);
 }
 
@@ -123,7 +123,7 @@ bool IdleWatcher::standbyDue(std::int64_t nowMs, bool standbyActive) {
             return false;
         limitLooked_ = true;
     }
-    return CursorStill && !standbyActive;
+    return cursorStill_ && !standbyActive;
 }
 
 } // namespace vekta

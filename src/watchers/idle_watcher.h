@@ -9,7 +9,7 @@ namespace vekta {
 // Ticks with the idle limit: "SSaverTime" times 500, halves to even; 0 when
 // the text is not a number or the product does not fit 32 bits. A tick is
 // 100 ms of idle time, so "SSaverTime" counts units of 50 seconds.
-std::int32_t IdleLimit(std::string_view ssaverTime);
+std::int32_t idleLimit(std::string_view ssaverTime);
 
 // Says when standby after idle time is due, from the user's input as it
 // happens rather than from a timer that polls.
@@ -59,11 +59,17 @@ public:
     // The count in ticks at `nowMs`.
     std::int16_t idleTicks(std::int64_t nowMs) const;
 
-    std::int32_t LastCursorX = 0;
-    std::int32_t LastCursorY = 0;
-    bool CursorStill = false;
-    std::int16_t AnchorX = 0; // (0, 0) means the anchor is not set yet
-    std::int16_t AnchorY = 0;
+    // What the looks at the pointer have found so far.
+    struct Sighting {
+        std::int32_t lastX = 0; // where the last look found the pointer
+        std::int32_t lastY = 0;
+        bool still = false;      // the last look found it where the one before had
+        std::int16_t anchorX = 0; // (0, 0) means the anchor is not set yet
+        std::int16_t anchorY = 0;
+    };
+    Sighting sighting() const {
+        return {lastCursorX_, lastCursorY_, cursorStill_, anchorX_, anchorY_};
+    }
 
 private:
     void restart(std::int64_t atMs);
@@ -75,6 +81,11 @@ private:
     std::int64_t sinceMs_ = 0;   // from when the count runs on, while enabled
     bool limitLooked_ = false;   // a look found the count at the limit since the restart
     bool pointerUnseen_ = false; // the pointer can hide where no input is seen
+    std::int32_t lastCursorX_ = 0;
+    std::int32_t lastCursorY_ = 0;
+    bool cursorStill_ = false;
+    std::int16_t anchorX_ = 0;
+    std::int16_t anchorY_ = 0;
 };
 
 } // namespace vekta

@@ -9,15 +9,15 @@ namespace vekta {
 SoundCues::SoundCues(SoundPlayer& player, std::string programFolder)
     : player_(player), folder_(std::move(programFolder)) {}
 
-void SoundCues::PlayAlarmCue() {
+void SoundCues::playAlarmCue() {
     playFile("1.wav");
 }
 
-void SoundCues::PlayStandbyCue() {
+void SoundCues::playStandbyCue() {
     playFile("13.wav");
 }
 
-void SoundCues::PlayModeCue() {
+void SoundCues::playModeCue() {
     playFile("2.wav");
 }
 

@@ -14,9 +14,9 @@ class SoundCues {
 public:
     SoundCues(SoundPlayer& player, std::string programFolder);
 
-    void PlayAlarmCue();   // "1.wav"
-    void PlayStandbyCue(); // "13.wav"
-    void PlayModeCue();    // "2.wav", on a change of reading
+    void playAlarmCue();   // "1.wav"
+    void playStandbyCue(); // "13.wav"
+    void playModeCue();    // "2.wav", on a change of reading
     // Readies the player, so that a cue soon to come sounds at once.
     void prepare();
 

@@ -21,8 +21,8 @@ TEST(WindowDrag, PressKeepsTheLeftButtonsOffsetRoundedHalvesToEven) {
     WindowDrag drag;
     for (const auto& c : cases) {
         drag.press(c.button, c.x, c.y);
-        EXPECT_EQ(drag.DragStartX, c.startX);
-        EXPECT_EQ(drag.DragStartY, c.startY);
+        EXPECT_EQ(drag.grabX(), c.startX);
+        EXPECT_EQ(drag.grabY(), c.startY);
     }
 }
 

@@ -21,7 +21,7 @@ public:
     ClockReading read() const override { return {time, utc, nanos}; }
     std::int64_t steadyMs() const override { return steady; }
     std::string longTimeText(const LocalDateTime& t) const override {
-        return regionalFormat ? regionalFormat(t) : TimeOfDay24(t);
+        return regionalFormat ? regionalFormat(t) : timeOfDay24(t);
     }
 };
 
@@ -30,7 +30,7 @@ inline std::string twelveHourFormat(const LocalDateTime& t) {
     const int h = t.hour % 12 == 0 ? 12 : t.hour % 12;
     LocalDateTime shown = t;
     shown.hour = h;
-    return TimeOfDay24(shown) + (t.hour < 12 ? " AM" : " PM");
+    return timeOfDay24(shown) + (t.hour < 12 ? " AM" : " PM");
 }
 
 } // namespace vekta::test

@@ -6,6 +6,7 @@
 #include "fakes/fake_screen_metrics.h"
 #include "fakes/fake_screen_saver.h"
 #include "fakes/fake_sound_player.h"
+#include "fakes/fake_timers.h"
 #include "fakes/fake_tray_icon.h"
 #include "fakes/fake_wall_clock_timer.h"
 #include "fakes/fake_window_position.h"
@@ -15,7 +16,7 @@
 
 namespace vekta::test {
 
-// Every service the clock window uses, as fakes, at 29 November 2010,
+// Every service the program uses, as fakes, at 29 November 2010,
 // 15:21:33 on one 1280 x 1024 screen; the cues lie in /opt/clock.
 struct FakeServices {
     MemorySettingsBackend settings;
@@ -29,6 +30,7 @@ struct FakeServices {
     FakePointer pointer;
     FakeScreenSaver screenSaver;
     FakeActivityService activity;
+    FakeTimers timers{clock};
 
     FakeServices() {
         clock.time = {2010, 11, 29, 15, 21, 33};
@@ -36,8 +38,9 @@ struct FakeServices {
     }
 
     Services services() {
-        return {settings, clock,          secondTimer, screens,     sound,    tray,
-                zOrder,   windowPosition, pointer,     screenSaver, activity, "/opt/clock"};
+        return {settings,       clock,   secondTimer, screens,  sound,  tray,
+                zOrder,         windowPosition, pointer, screenSaver, activity, timers,
+                "/opt/clock"};
     }
 };
 

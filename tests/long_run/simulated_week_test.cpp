@@ -1,7 +1,8 @@
-// A week in the life of the clock window, tick by tick: the second tick, the
-// idle deadline, the input and the hover timer of the window drive the plain
-// core classes they drive in the program, against a
-// fake clock, a fake pointer and an in-memory settings store. The run is fast
+// A week in the life of the clock, tick by tick: the second tick, the idle
+// deadline, the input and the hover timer drive the program's own core
+// classes (the alarm check, the idle standby, the digit row, the button's
+// looks), against a fake clock with timers on it, a fake pointer and an
+// in-memory settings store. The run is fast
 // enough for every `make test` and is the run `make sanitize` puts under
 // AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer.
 
@@ -12,12 +13,13 @@
 #include "reading/second_tick.h"
 #include "settings/settings_store.h"
 #include "standby/pointer_control.h"
-#include "watchers/alarm_watcher.h"
-#include "watchers/idle_watcher.h"
+#include "watchers/alarm_check.h"
+#include "watchers/idle_standby.h"
 
 #include "fakes/fake_local_clock.h"
 #include "fakes/fake_pointer.h"
 #include "fakes/fake_screen_metrics.h"
+#include "fakes/fake_timers.h"
 #include "fakes/memory_settings_backend.h"
 #include "fakes/standard_glyph_widths.h"
 
@@ -78,10 +80,10 @@ private:
     std::uint64_t state_ = 20271229;
 };
 
-// The clock window's state and what wakes it: the second tick renders the
-// digit row, asks the alarm watcher and looks at the pointer; input and the
-// idle deadline wake the idle watcher; the hover timer (50 ms) puts the mode
-// button back to rest.
+// The clock's state and what wakes it, wired as the program wires them: the
+// second tick renders the digit row, looks at the pointer and checks the
+// alarm; input and the idle deadline wake the idle standby; the hover timer
+// (50 ms) puts the mode button back to rest.
 class Week {
 public:
     test::MemorySettingsBackend backend;
@@ -89,11 +91,18 @@ public:
     test::FakeLocalClock clock;
     test::FakePointer pointer;
     test::FakeScreenMetrics screens;
+    test::FakeTimers timers{clock};
 
     DigitRowState row = initialDigitRow();
     int displayMode = kModeTime;
-    AlarmWatcher alarm;
-    IdleWatcher idle;
+    AlarmCheck alarm{settings};
+    IdleStandby idle{clock, pointer, timers,
+                     {[this] { return standbyActive; },
+                      [this] {
+                          standbyMs.push_back(clock.steady);
+                          standbyActive = true;
+                      },
+                      [] {}}};
     SecondTick secondTick;
     std::int64_t nextWakeMs = 0; // the second tick's armed instant, wall clock
     ButtonHover hover;
@@ -106,7 +115,6 @@ public:
     std::vector<std::string> dates;         // every date text shown, once each in order
     std::set<char> stardateYears;           // last year digits the stardate showed
     std::int64_t renders = 0;
-    std::int64_t looks = 0;
     std::int64_t hoverRestsOutside = 0; // hoverTimer ticks with the pointer outside the window
 
     // The window stands at (600, 400) pixels; its place and size in twips,
@@ -125,7 +133,8 @@ public:
         backend.set("Optionen/SSaverTime", "1"); // 500 ticks of 100 ms
     }
 
-    void setClock(std::int64_t utcMs) {
+    void setClock(std::int64_t utcMs, std::int64_t steadyMs) {
+        clock.steady = steadyMs;
         const std::int64_t utc = utcMs / 1000;
         if (utc == clock.utc)
             return;
@@ -135,7 +144,7 @@ public:
 
     void refreshReading() {
         const LocalDateTime now = clock.now();
-        const auto text = ReadingText(displayMode, clock, now);
+        const auto text = readingText(displayMode, clock, now);
         ASSERT_TRUE(text.has_value());
         renderDigitRow(row, displayMode, *text, kPanelWidth, test::standardGlyphWidths());
         ++renders;
@@ -150,20 +159,17 @@ public:
 
     void checkAlarm(std::int64_t utcMs) {
         const ClockReading now = clock.read();
-        const std::string on = settings.read(Setting::Alarm);
-        const std::string time = settings.read(Setting::Alarmzeit);
         const bool alarmScreenUp = alarmScreenClosesAtMs > utcMs;
-        const AlarmDecision d =
-            alarm.tick({on, time, now.local, now.utcSeconds, standbyActive, alarmScreenUp});
+        const AlarmDecision d = alarm.check(now, standbyActive, alarmScreenUp).decision;
         if (d.action == AlarmAction::None)
             return;
-        rings.push_back(DateString(now.local) + " " + TimeOfDay24(now.local));
+        rings.push_back(dateString(now.local) + " " + timeOfDay24(now.local));
         if (d.action == AlarmAction::OpenAlarmScreen)
             alarmScreenClosesAtMs = utcMs + 90 * 1000; // read and closed after a minute and a half
     }
 
     // The second timer's wake-up at `utcMs`.
-    void onSecond(std::int64_t utcMs, std::int64_t steadyMs) {
+    void onSecond(std::int64_t utcMs) {
         const TickPlan plan = secondTick.onWake({utcMs / 1000, int(utcMs % 1000) * 1'000'000});
         nextWakeMs = plan.wakeAt.seconds * 1000;
         if (!plan.refresh)
@@ -171,40 +177,27 @@ public:
         refreshReading();
         if (::testing::Test::HasFatalFailure())
             return;
-        idle.setOptions(steadyMs, settings.read(Setting::SSaver),
-                        settings.read(Setting::SSaverTime));
-        lookAtPointer(steadyMs);
+        idle.setOptions(settings.read(Setting::IdleStandby), settings.read(Setting::IdleLimit));
+        idle.lookNow();
         checkAlarm(utcMs);
     }
 
-    void lookAtPointer(std::int64_t steadyMs) {
-        ++looks;
-        const PointerControl cursor(pointer, screens);
-        idle.pointerAt(steadyMs, cursor.X(), cursor.Y());
-        decideIdle(steadyMs);
-    }
-    void keyPressed(std::int64_t steadyMs) {
-        idle.inputAt(steadyMs);
-        decideIdle(steadyMs);
-    }
-    void decideIdle(std::int64_t steadyMs) {
-        if (!idle.standbyDue(steadyMs, standbyActive))
-            return;
-        standbyMs.push_back(steadyMs);
-        standbyActive = true;
-    }
-    // The idle deadline's timer.
-    void idleDeadline(std::int64_t steadyMs) {
-        const auto at = idle.deadlineMs(steadyMs);
-        if (at && *at <= steadyMs)
-            lookAtPointer(steadyMs);
+    void pointerMoved() { idle.onActivity({Activity::Kind::PointerMotion, clock.steady}); }
+    void keyPressed() { idle.onActivity({Activity::Kind::Input, clock.steady}); }
+    // The watchers' timers that are due by now.
+    void fireTimers() {
+        while (test::FakeTimers::Timer* t = timers.nextDue()) {
+            if (*t->dueMs > clock.steady)
+                break;
+            t->fire();
+        }
     }
 
     void settleModeButton() {
         const PointerControl cursor(pointer, screens);
         updateWindowRect();
-        hover.tick(cursor.X(), cursor.Y(), windowRect);
-        if (!windowRect.contains(cursor.X(), cursor.Y())) {
+        hover.tick(cursor.x(), cursor.y(), windowRect);
+        if (!windowRect.contains(cursor.x(), cursor.y())) {
             ++hoverRestsOutside;
             ASSERT_EQ(hover.look(), ButtonLook::Normal);
         }
@@ -214,7 +207,7 @@ public:
 // The user: by day the pointer now and then trembles, wanders off or comes
 // over the clock and its button; at night it rests. A move across the screen
 // closes the standby screen. Every ten minutes the mode button is clicked.
-void userActs(Week& w, Dice& dice, std::int64_t utcMs, std::int64_t steadyMs) {
+void userActs(Week& w, Dice& dice, std::int64_t utcMs) {
     const LocalDateTime& t = w.clock.time;
     if (utcMs % (10 * 60 * 1000) == 0)
         w.displayMode = nextDisplayMode(w.displayMode);
@@ -224,12 +217,12 @@ void userActs(Week& w, Dice& dice, std::int64_t utcMs, std::int64_t steadyMs) {
     case 0: // a tremble of a few pixels
         w.pointer.at.x += dice.below(7) - 3;
         w.pointer.at.y += dice.below(7) - 3;
-        w.lookAtPointer(steadyMs); // the motion event's look
+        w.pointerMoved();
         break;
     case 1: // across the screen
         w.pointer.at = {dice.below(1280), dice.below(1024)};
         w.standbyActive = false;
-        w.lookAtPointer(steadyMs);
+        w.pointerMoved();
         break;
     case 2: // over the clock, then a press and a release on the button
         w.pointer.at = {w.windowRect.left + 10 + dice.below(100), w.windowRect.top + 10};
@@ -237,11 +230,11 @@ void userActs(Week& w, Dice& dice, std::int64_t utcMs, std::int64_t steadyMs) {
         w.hover.buttonPressed();
         w.hover.buttonReleased();
         w.standbyActive = false;
-        w.lookAtPointer(steadyMs);
+        w.pointerMoved();
         break;
     case 3: // a key, the pointer where it was
         w.standbyActive = false;
-        w.keyPressed(steadyMs);
+        w.keyPressed();
         break;
     default:
         break;
@@ -256,16 +249,17 @@ TEST(SimulatedWeek, TheTicksRunAWeekThroughBothDaylightSavingChangesAndTheNewYea
     const std::int64_t endUtcMs = (startUtc + 7 * kDay) * 1000;
 
     const std::int64_t steady0 = 1'000'000 - startUtc * 1000; // the monotonic clock's offset
-    w.idle.setOptions(1'000'000, "1", "1");
+    w.setClock(startUtc * 1000, 1'000'000);
+    w.idle.setOptions("1", "1");
     w.nextWakeMs = startUtc * 1000;
     for (std::int64_t ms = startUtc * 1000; ms < endUtcMs; ms += 50) {
         const std::int64_t steady = ms + steady0;
-        w.setClock(ms);
-        userActs(w, dice, ms, steady);
+        w.setClock(ms, steady);
+        userActs(w, dice, ms);
         w.settleModeButton();
         if (ms >= w.nextWakeMs)
-            w.onSecond(ms, steady);
-        w.idleDeadline(steady);
+            w.onSecond(ms);
+        w.fireTimers();
         if (::testing::Test::HasFatalFailure())
             return;
     }

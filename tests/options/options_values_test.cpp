@@ -66,9 +66,9 @@ TEST(OptionsWrites, FourKeysInOrderAsDecimalTexts) {
     const OptionsEntry entry{CheckState::Checked, CheckState::Dimmed, 7, "07", "05"};
     const std::array<SettingWrite, 4> expected{{
         {Setting::Alarm, "1"},
-        {Setting::SSaver, "2"},
-        {Setting::SSaverTime, "7"},
-        {Setting::Alarmzeit, "07:05:00"},
+        {Setting::IdleStandby, "2"},
+        {Setting::IdleLimit, "7"},
+        {Setting::AlarmTime, "07:05:00"},
     }};
     EXPECT_EQ(optionsWrites(entry), expected);
 }

@@ -14,7 +14,7 @@ enum class SetName { A, B };
 
 inline std::string_view value(SetName set, Setting setting) {
     switch (setting) {
-    case Setting::Function:
+    case Setting::Reading:
         return set == SetName::A ? "1" : "3";
     case Setting::X:
         return set == SetName::A ? "1500" : "-2250.5";
@@ -28,11 +28,11 @@ inline std::string_view value(SetName set, Setting setting) {
         return set == SetName::A ? "0" : "1";
     case Setting::Alarm:
         return set == SetName::A ? "0" : "1";
-    case Setting::Alarmzeit:
+    case Setting::AlarmTime:
         return set == SetName::A ? "12:00:00" : "06:45:00";
-    case Setting::SSaver:
+    case Setting::IdleStandby:
         return set == SetName::A ? "0" : "1";
-    case Setting::SSaverTime:
+    case Setting::IdleLimit:
         return set == SetName::A ? "4" : "10";
     }
     return {};

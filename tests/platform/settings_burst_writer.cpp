@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
         // write already changes something.
         const auto function = store.read("Function", "Function");
         SetName next =
-            function && *function == vekta::burst::value(SetName::B, vekta::Setting::Function)
+            function && *function == vekta::burst::value(SetName::B, vekta::Setting::Reading)
                 ? SetName::A
                 : SetName::B;
         std::puts("writing");

@@ -27,30 +27,30 @@ const TextCase kTexts[] = {
 
 TEST(DisplayText, DateAndStardateFollowTheirFixedForms) {
     for (const TextCase& c : kTexts) {
-        EXPECT_EQ(DateString(c.t), c.date);
-        EXPECT_EQ(StardateString(c.t), c.stardate);
-        EXPECT_EQ(StardateString(c.t).size(), 10u);
-        EXPECT_EQ(StardateString(c.t)[5], '.');
+        EXPECT_EQ(dateString(c.t), c.date);
+        EXPECT_EQ(stardateString(c.t), c.stardate);
+        EXPECT_EQ(stardateString(c.t).size(), 10u);
+        EXPECT_EQ(stardateString(c.t)[5], '.');
     }
 }
 
 TEST(DisplayText, ReadingTextByMode) {
     test::FakeLocalClock clock;
     const LocalDateTime t{2010, 11, 29, 15, 21, 33};
-    EXPECT_EQ(ReadingText(1, clock, t), "15:21:33");
-    EXPECT_EQ(ReadingText(2, clock, t), "29.11.2010");
-    EXPECT_EQ(ReadingText(3, clock, t), "01129.1521");
-    EXPECT_EQ(ReadingText(0, clock, t), std::nullopt);
-    EXPECT_EQ(ReadingText(4, clock, t), std::nullopt);
+    EXPECT_EQ(readingText(1, clock, t), "15:21:33");
+    EXPECT_EQ(readingText(2, clock, t), "29.11.2010");
+    EXPECT_EQ(readingText(3, clock, t), "01129.1521");
+    EXPECT_EQ(readingText(0, clock, t), std::nullopt);
+    EXPECT_EQ(readingText(4, clock, t), std::nullopt);
 }
 
 TEST(DisplayText, TimeTextIsTheRegionalFormatUnchanged) {
     test::FakeLocalClock clock;
     clock.regionalFormat = test::twelveHourFormat;
     const LocalDateTime t{2010, 11, 29, 15, 21, 33};
-    EXPECT_EQ(TimeString(clock, t), "03:21:33 PM");
-    EXPECT_EQ(TimeOfDay24(t), "15:21:33");
-    EXPECT_EQ(TimeOfDay24({2010, 1, 1, 9, 5, 3}), "09:05:03");
+    EXPECT_EQ(timeString(clock, t), "03:21:33 PM");
+    EXPECT_EQ(timeOfDay24(t), "15:21:33");
+    EXPECT_EQ(timeOfDay24({2010, 1, 1, 9, 5, 3}), "09:05:03");
 }
 
 } // namespace

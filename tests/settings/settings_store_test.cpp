@@ -13,11 +13,11 @@ TEST(SettingsStore, AbsentKeysReadAsTheTableDefaults) {
     MapBackend backend;
     SettingsStore store(backend);
     const std::pair<Setting, const char*> defaults[] = {
-        {Setting::Function, "1"}, {Setting::X, "0"},
+        {Setting::Reading, "1"}, {Setting::X, "0"},
         {Setting::Y, "0"},        {Setting::XBackup, "0"},
         {Setting::YBackup, "0"},  {Setting::OnTop, "0"},
-        {Setting::Alarm, "0"},    {Setting::Alarmzeit, "12:00:00"},
-        {Setting::SSaver, "0"},   {Setting::SSaverTime, "4"}};
+        {Setting::Alarm, "0"},    {Setting::AlarmTime, "12:00:00"},
+        {Setting::IdleStandby, "0"},   {Setting::IdleLimit, "4"}};
     for (const auto& [setting, value] : defaults)
         EXPECT_EQ(store.read(setting), value) << settingInfo(setting).key;
 }
@@ -25,11 +25,11 @@ TEST(SettingsStore, AbsentKeysReadAsTheTableDefaults) {
 TEST(SettingsStore, WritesLandUnderSectionAndKey) {
     MapBackend backend;
     SettingsStore store(backend);
-    store.write(Setting::Alarmzeit, "07:05:00");
-    store.write(Setting::Function, "2");
+    store.write(Setting::AlarmTime, "07:05:00");
+    store.write(Setting::Reading, "2");
     EXPECT_EQ(backend.values.at("Optionen/Alarmzeit"), "07:05:00");
     EXPECT_EQ(backend.values.at("Function/Function"), "2");
-    EXPECT_EQ(store.read(Setting::Alarmzeit), "07:05:00");
+    EXPECT_EQ(store.read(Setting::AlarmTime), "07:05:00");
 }
 
 TEST(SettingsTable, EntriesAreInEnumOrder) {

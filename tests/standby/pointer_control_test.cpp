@@ -20,7 +20,7 @@ TEST_F(CursorTest, ConstructingOrDroppingAnInstanceMakesNoSystemCall) {
     pointer.displayCount = -3; // hidden elsewhere
     for (int i = 0; i < 10; ++i) {
         PointerControl c(pointer, screens);
-        EXPECT_TRUE(c.Visible()); // the flag, not the system's state
+        EXPECT_TRUE(c.isVisible()); // the flag, not the system's state
     }
     EXPECT_EQ(pointer.systemCalls(), 0);
     EXPECT_EQ(pointer.displayCount, -3);
@@ -33,16 +33,16 @@ TEST_F(CursorTest, EachSetterMovesOneAxisAndKeepsTheOther) {
     EXPECT_EQ(pointer.at, (PixelPoint{10, 512}));
     c.setY(20);
     EXPECT_EQ(pointer.at, (PixelPoint{10, 20}));
-    EXPECT_EQ(c.X(), 10);
-    EXPECT_EQ(c.Y(), 20);
+    EXPECT_EQ(c.x(), 10);
+    EXPECT_EQ(c.y(), 20);
 }
 
 TEST_F(CursorTest, AFailingPositionReadGivesZero) {
     PointerControl c(pointer, screens);
     pointer.at = {640, 512};
     pointer.positionFails = true;
-    EXPECT_EQ(c.X(), 0);
-    EXPECT_EQ(c.Y(), 0);
+    EXPECT_EQ(c.x(), 0);
+    EXPECT_EQ(c.y(), 0);
     c.setX(10);
     EXPECT_EQ(pointer.moves.back(), (PixelPoint{10, 0}));
 }
@@ -58,7 +58,7 @@ TEST_F(CursorTest, SnapToCentresOnTheControlWithIntegerDivision) {
                  {41.5, 20.5, {221, 110}}, // 42 \ 2, 20 \ 2
                  {0, 0, {200, 100}}};
     for (const auto& k : cases) {
-        ASSERT_TRUE(c.SnapTo({handle, k.width, k.height}));
+        ASSERT_TRUE(c.snapTo({handle, k.width, k.height}));
         EXPECT_EQ(pointer.at, k.to) << k.width << "x" << k.height;
     }
 }
@@ -66,35 +66,35 @@ TEST_F(CursorTest, SnapToCentresOnTheControlWithIntegerDivision) {
 TEST_F(CursorTest, SnapToAnObjectWithoutHandleOrSizeFailsAndLeavesThePointer) {
     PointerControl c(pointer, screens);
     pointer.clientOrigins[handle] = {200, 100};
-    EXPECT_FALSE(c.SnapTo({nullptr, 41, 20}));
-    EXPECT_FALSE(c.SnapTo({handle, std::nullopt, 20}));
-    EXPECT_FALSE(c.SnapTo({handle, 41, std::nullopt}));
+    EXPECT_FALSE(c.snapTo({nullptr, 41, 20}));
+    EXPECT_FALSE(c.snapTo({handle, std::nullopt, 20}));
+    EXPECT_FALSE(c.snapTo({handle, 41, std::nullopt}));
     EXPECT_TRUE(pointer.moves.empty());
 }
 
 TEST_F(CursorTest, ClipToAFormConvertsItsTwipsWithIntegerDivision) {
     PointerControl c(pointer, screens);
-    c.ClipTo(TwipsRect{1500, 750, 3000, 1500});
+    c.confineTo(TwipsRect{1500, 750, 3000, 1500});
     EXPECT_EQ(pointer.clips.back(), (PixelBounds{100, 50, 300, 150}));
-    c.ClipTo(TwipsRect{1529, -29, 3000, 1500}); // truncation toward zero
+    c.confineTo(TwipsRect{1529, -29, 3000, 1500}); // truncation toward zero
     EXPECT_EQ(pointer.clips.back(), (PixelBounds{101, -1, 301, 98}));
 }
 
 TEST_F(CursorTest, ClipToTheScreenCoversThePrimaryScreen) {
     PointerControl c(pointer, screens);
-    c.ClipTo(CursorScreen{});
+    c.confineTo(CursorScreen{});
     EXPECT_EQ(pointer.clips.back(), (PixelBounds{0, 0, 1280, 1024}));
 }
 
 TEST_F(CursorTest, ClipToAControlUsesItsScreenCornersAndKeepsZeroForWhatFails) {
     PointerControl c(pointer, screens);
     pointer.clientOrigins[handle] = {200, 100};
-    c.ClipTo(CursorControl{handle, 41, 20});
+    c.confineTo(CursorControl{handle, 41, 20});
     EXPECT_EQ(pointer.clips.back(), (PixelBounds{200, 100, 241, 120}));
 
-    c.ClipTo(CursorControl{handle, std::nullopt, 20});
+    c.confineTo(CursorControl{handle, std::nullopt, 20});
     EXPECT_EQ(pointer.clips.back(), (PixelBounds{200, 100, 0, 0}));
-    c.ClipTo(CursorControl{nullptr, 41, 20});
+    c.confineTo(CursorControl{nullptr, 41, 20});
     EXPECT_EQ(pointer.clips.back(), (PixelBounds{0, 0, 0, 0}));
     EXPECT_EQ(pointer.clips.size(), 3u); // the confinement is always applied
 }
@@ -102,7 +102,7 @@ TEST_F(CursorTest, ClipToAControlUsesItsScreenCornersAndKeepsZeroForWhatFails) {
 TEST_F(CursorTest, ClipToAFormSkipsAFactorThatRoundsToZero) {
     screens.factors = {0.4, 15};
     PointerControl c(pointer, screens);
-    c.ClipTo(TwipsRect{1500, 750, 3000, 1500});
+    c.confineTo(TwipsRect{1500, 750, 3000, 1500});
     EXPECT_EQ(pointer.clips.back(), (PixelBounds{0, 50, 0, 150}));
 }
 
@@ -114,9 +114,9 @@ TEST_F(CursorTest, VisibleMovesTheDisplayCountByOneOnEverySet) {
     c.setVisible(true);
     EXPECT_EQ(pointer.displayCount, -1);
     EXPECT_EQ(pointer.showCalls, (std::vector<bool>{false, false, true}));
-    EXPECT_TRUE(c.Visible());
+    EXPECT_TRUE(c.isVisible());
     c.setVisible(false);
-    EXPECT_FALSE(c.Visible());
+    EXPECT_FALSE(c.isVisible());
 }
 
 } // namespace

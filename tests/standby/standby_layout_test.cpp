@@ -6,7 +6,7 @@ namespace vekta {
 namespace {
 
 TEST(StandbyLayout, CentresTheEmblemAndPutsTheLinesBelowItOnA15360By11520TwipScreen) {
-    const StandbyLayout l = LayOutStandby(15360, 11520);
+    const StandbyLayout l = layOutStandby(15360, 11520);
     EXPECT_FLOAT_EQ(l.pictureWidth, 15360);
     EXPECT_FLOAT_EQ(l.pictureHeight, 11520);
     EXPECT_FLOAT_EQ(l.emblemLeft, 4912.5f);
@@ -19,7 +19,7 @@ TEST(StandbyLayout, CentresTheEmblemAndPutsTheLinesBelowItOnA15360By11520TwipScr
 
 TEST(StandbyLayout, FollowsTheEmblemAndLineSizesItIsGiven) {
     // A 1280 x 1024 screen at 15 twips per pixel, a square emblem, a taller line.
-    const StandbyLayout l = LayOutStandby(19200, 15360, 3000, 3000, 1000);
+    const StandbyLayout l = layOutStandby(19200, 15360, 3000, 3000, 1000);
     EXPECT_FLOAT_EQ(l.emblemLeft, 8100);
     EXPECT_NEAR(l.emblemTop, 12360.0 / 7, 0.001);
     EXPECT_NEAR(l.upperLineTop, 12360.0 / 7 + 3400, 0.001);

@@ -4,7 +4,6 @@
 #include "fakes/fake_pointer.h"
 #include "fakes/fake_screen_metrics.h"
 #include "fakes/fake_screen_saver.h"
-#include "state/shared_state.h"
 #include "watchers/alarm_watcher.h"
 
 #include <QApplication>
@@ -38,8 +37,7 @@ class StandbyScreenTest : public ::testing::Test {
     test::FakePointer pointer;
     test::FakeScreenSaver saver;
     test::FakeScreenMetrics screens; // 1280 x 1024 at 15 twips per pixel
-    SharedState shared;
-    StandbyScreen form{clock, pointer, saver, screens, shared};
+    StandbyScreen form{clock, pointer, saver, screens};
 
     StandbyScreenTest() { clock.time = {2010, 11, 29, 15, 21, 33}; }
 
@@ -52,7 +50,7 @@ class StandbyScreenTest : public ::testing::Test {
     // Shows the screen modally and runs `whileUp` from inside its event loop.
     // A screen that does not close is closed after a few seconds, so that a
     // failing test ends.
-    bool showAnd(const std::function<void()>& whileUp) {
+    bool showAnd(const std::function<void()>& whileUp, bool standbyUse = false) {
         QTimer::singleShot(0, &form, whileUp);
         QTimer guard;
         guard.setSingleShot(true);
@@ -61,25 +59,26 @@ class StandbyScreenTest : public ::testing::Test {
             form.close();
         });
         guard.start(5000);
-        return form.showModal();
+        return standbyUse ? form.showStandby() : form.showModal();
     }
 };
 
 TEST_F(StandbyScreenTest, WhileUpThePointerIsHiddenAndTheSaverHeldAndClosingGivesBothBack) {
     pointer.displayCount = 2; // raised elsewhere before the screen came up
-    shared.standbyActive = true;
-    const bool shown = showAnd([&] {
-        EXPECT_TRUE(form.isVisible());
-        EXPECT_EQ(pointer.displayCount, -1);
-        EXPECT_TRUE(saver.held);
-        EXPECT_TRUE(shared.standbyActive);
-        pressKey(&form, Qt::Key_Shift); // Shift alone closes it
-    });
+    const bool shown = showAnd(
+        [&] {
+            EXPECT_TRUE(form.isVisible());
+            EXPECT_EQ(pointer.displayCount, -1);
+            EXPECT_TRUE(saver.held);
+            EXPECT_TRUE(form.inStandbyUse());
+            pressKey(&form, Qt::Key_Shift); // Shift alone closes it
+        },
+        true);
     EXPECT_TRUE(shown);
     EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(pointer.displayCount, 0);
     EXPECT_EQ(saver.calls, (std::vector<std::string>{"inhibit", "release"}));
-    EXPECT_FALSE(shared.standbyActive);
+    EXPECT_FALSE(form.inStandbyUse());
 }
 
 TEST_F(StandbyScreenTest, TheDisplayCountEndsAtZeroWhateverItWasBefore) {
@@ -181,7 +180,7 @@ TEST_F(StandbyScreenTest, EveryOtherScreenIsCoveredInBlackUntilTheScreenCloses) 
 }
 
 TEST_F(StandbyScreenTest, TheAlarmUseShowsTheMessageCentredWithoutTheStardateLine) {
-    form.showAlarmMessage(AlarmMessage("07:05:00"));
+    form.showAlarmMessage(alarmMessage("07:05:00"));
     // Touching the screen loads it without showing it.
     EXPECT_FALSE(form.isVisible());
     EXPECT_LT(pointer.displayCount, 0);
@@ -210,18 +209,19 @@ TEST_F(StandbyScreenTest, TheAlarmUseShowsTheMessageCentredWithoutTheStardateLin
 }
 
 TEST_F(StandbyScreenTest, AnAlarmOnTheStandbyScreenThatIsUpChangesOnlyItsLines) {
-    shared.standbyActive = true;
-    showAnd([&] {
-        form.showAlarmMessage(AlarmMessage("07:05:00"));
-        EXPECT_TRUE(form.isVisible());
-        EXPECT_FALSE(control("Label14")->isVisible());
-        EXPECT_TRUE(control("Label13")->text().startsWith("Es ist jetzt 07:05\n"));
-        EXPECT_EQ(pointer.displayCount, -1); // no second load
-        EXPECT_EQ(saver.calls.size(), 1u);
-        pressKey(&form, Qt::Key_Shift);
-    });
+    showAnd(
+        [&] {
+            form.showAlarmMessage(alarmMessage("07:05:00"));
+            EXPECT_TRUE(form.isVisible());
+            EXPECT_FALSE(control("Label14")->isVisible());
+            EXPECT_TRUE(control("Label13")->text().startsWith("Es ist jetzt 07:05\n"));
+            EXPECT_EQ(pointer.displayCount, -1); // no second load
+            EXPECT_EQ(saver.calls.size(), 1u);
+            pressKey(&form, Qt::Key_Shift);
+        },
+        true);
     EXPECT_EQ(pointer.displayCount, 0);
-    EXPECT_FALSE(shared.standbyActive);
+    EXPECT_FALSE(form.inStandbyUse());
 }
 
 TEST_F(StandbyScreenTest, ASecondShowWhileUpDoesNothing) {

@@ -3,10 +3,12 @@
 #include <QAction>
 #include <QImage>
 #include <QMenu>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
 #include <set>
+#include <vector>
 
 namespace vekta {
 namespace {
@@ -41,10 +43,14 @@ std::set<QRgb> coloursIn(const QImage& image, const QRect& area) {
 // empty box. The mark sits left of the text, which stays in place.
 TEST(TrayMenu, ItemsShowACheckMarkWhenOnAndNothingWhenOff) {
     TrayMenu tray;
-    const std::pair<QMenu*, QAction*> items[] = {{tray.readingMenu, tray.readingItems[1]},
-                                                 {tray.readingMenu, tray.readingItems[2]},
-                                                 {tray.readingMenu, tray.readingItems[3]},
-                                                 {tray.menu, tray.onTopItem}};
+    QMenu* readingMenu = tray.menu().findChild<QMenu*>(QStringLiteral("mnuDisp"));
+    ASSERT_NE(readingMenu, nullptr);
+    const auto readingItems = readingMenu->findChildren<QAction*>(QStringLiteral("mnuTime"));
+    ASSERT_EQ(readingItems.size(), 3);
+    std::vector<std::pair<QMenu*, QAction*>> items;
+    for (QAction* item : readingItems)
+        items.emplace_back(readingMenu, item);
+    items.emplace_back(&tray.menu(), tray.menu().findChild<QAction*>(QStringLiteral("mnuOnTop")));
     for (const auto& [menu, item] : items) {
         SCOPED_TRACE(item->text().toStdString());
         const QImage on = itemPicture(*menu, item, true);
@@ -56,6 +62,35 @@ TEST(TrayMenu, ItemsShowACheckMarkWhenOnAndNothingWhenOff) {
         EXPECT_EQ(coloursIn(off, around).size(), 1u)
             << "something is drawn in the mark's place when off";
     }
+}
+
+// Each item sends its command and nothing else; "Immer im Vordergrund"
+// keeps its mark as it was until the command sets it.
+TEST(TrayMenu, EachItemSendsItsCommand) {
+    TrayMenu tray;
+    QSignalSpy about(&tray, &TrayMenu::aboutChosen), reading(&tray, &TrayMenu::readingChosen),
+        standby(&tray, &TrayMenu::standbyChosen), onTop(&tray, &TrayMenu::onTopChosen),
+        options(&tray, &TrayMenu::optionsChosen), quit(&tray, &TrayMenu::quitChosen);
+    QSignalSpy* const spies[] = {&about, &reading, &standby, &onTop, &options, &quit};
+    const struct {
+        const char* item;
+        QSignalSpy* sent;
+    } cases[] = {{"mnuInfo", &about},      {"mnuTime", &reading},    {"mnuStandby", &standby},
+                 {"mnuOnTop", &onTop},     {"mnuOptions", &options}, {"mnuEnde", &quit}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        QAction* item = tray.menu().findChild<QAction*>(QLatin1String(c.item));
+        ASSERT_NE(item, nullptr);
+        item->trigger();
+        for (QSignalSpy* spy : spies)
+            EXPECT_EQ(spy->count(), spy == c.sent ? 1 : 0);
+        c.sent->clear();
+    }
+    for (QAction* item : tray.menu().findChildren<QAction*>(QStringLiteral("mnuTime"))) {
+        item->trigger();
+        EXPECT_EQ(reading.takeLast().at(0).toInt(), item->data().toInt());
+    }
+    EXPECT_FALSE(tray.menu().findChild<QAction*>(QStringLiteral("mnuOnTop"))->isChecked());
 }
 
 } // namespace

@@ -86,12 +86,12 @@ public:
         const std::int64_t utc = floorDiv(utcMs, 1000);
         clock.time = fromSerial(utc + offsetAt(utc));
         const std::string alarm = store.read(Setting::Alarm);
-        const std::string alarmTime = store.read(Setting::Alarmzeit);
+        const std::string alarmTime = store.read(Setting::AlarmTime);
         const AlarmDecision d =
             watcher.tick({alarm, alarmTime, clock.now(), utc, standbyActive, alarmScreenUp});
         if (d.action == AlarmAction::None)
             return;
-        rings.push_back(DateString(clock.time) + " " + TimeOfDay24(clock.time) +
+        rings.push_back(dateString(clock.time) + " " + timeOfDay24(clock.time) +
                         (d.action == AlarmAction::OpenAlarmScreen ? " open" : " lines"));
         lastMessage = d.message;
     }
@@ -109,8 +109,8 @@ using Rings = std::vector<std::string>;
 const char kMessage0705[] = "Es ist jetzt 07:05\r\rSie wollten um diese\rZeit geweckt werden.";
 
 TEST(AlarmMessage, IsTheWakeUpTextWithTheFirstFiveCharactersOfTheAlarmTime) {
-    EXPECT_EQ(AlarmMessage("07:05:00"), kMessage0705);
-    EXPECT_EQ(AlarmMessage("12:00:00"),
+    EXPECT_EQ(alarmMessage("07:05:00"), kMessage0705);
+    EXPECT_EQ(alarmMessage("12:00:00"),
               "Es ist jetzt 12:00\r\rSie wollten um diese\rZeit geweckt werden.");
 }
 
@@ -130,7 +130,7 @@ TEST(AlarmSecondOfDay, AcceptsOnlyHoursMinutesSecondsOnThe24HourClock) {
                  {"", -1},
                  {"ab:cd:ef", -1}};
     for (const auto& c : cases)
-        EXPECT_EQ(AlarmSecondOfDay(c.text).value_or(-1), c.second) << '"' << c.text << '"';
+        EXPECT_EQ(alarmSecondOfDay(c.text).value_or(-1), c.second) << '"' << c.text << '"';
 }
 
 TEST(AlarmWatcher, RingsOnceAtTheAlarmSecondAndOpensTheAlarmScreen) {
@@ -223,7 +223,7 @@ TEST(AlarmWatcher, AnAlarmSecondBetweenTwoSlowTicksStillRingsOnce) {
         const LocalDateTime expected = fromSerial(floorDiv(firstAfter, 1000) + kHour);
 
         run.run(5 * 60, stepMs);
-        EXPECT_EQ(run.rings, Rings{"29.11.2010 " + TimeOfDay24(expected) + " open"}) << stepMs;
+        EXPECT_EQ(run.rings, Rings{"29.11.2010 " + timeOfDay24(expected) + " open"}) << stepMs;
     }
 }
 
@@ -452,8 +452,8 @@ TEST(ClockJumps, DateAndStardateTextsChangeOnTheFirstRedrawAfterTheLocalClock) {
             run.tick();
             if (t % 800 == 0) {
                 const LocalDateTime now = run.clock.now();
-                const std::string date = *ReadingText(kModeDate, run.clock, now);
-                const std::string stardate = *ReadingText(kModeStardate, run.clock, now);
+                const std::string date = *readingText(kModeDate, run.clock, now);
+                const std::string stardate = *readingText(kModeStardate, run.clock, now);
                 if (dates.empty() || dates.back() != date)
                     dates.push_back(date);
                 if (stardates.empty() || stardates.back() != stardate) {
@@ -486,7 +486,7 @@ TEST(SecondsToAlarm, CountsToTheNextTimeTheWallClockShowsTheAlarmTime) {
         {"1", "7:05", {2010, 11, 29, 7, 4, 55}, std::nullopt},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(SecondsToAlarm(c.alarm, c.time, c.now), c.seconds) << c.alarm << " " << c.time;
+        EXPECT_EQ(secondsToAlarm(c.alarm, c.time, c.now), c.seconds) << c.alarm << " " << c.time;
 }
 
 } // namespace

@@ -61,7 +61,7 @@ TEST(IdleLimit, IsTheIdleTimeTimes500HalvesToEven) {
         {"-1", -500},  {"1e10", 0},               // does not fit 32 bits
     };
     for (const auto& c : cases)
-        EXPECT_EQ(IdleLimit(c.text), c.limit) << '"' << c.text << '"';
+        EXPECT_EQ(idleLimit(c.text), c.limit) << '"' << c.text << '"';
 }
 
 TEST(IdleWatcher, ARestingPointerEntersStandbyOnceWhenTheCountReachesTheLimit) {
@@ -78,8 +78,8 @@ TEST(IdleWatcher, TremblingWithinFourPixelsOfTheAnchorDoesNotDelayStandby) {
     // Still ticks between small moves; each move drags the anchor along.
     run.cycle(1000, {{502, 401}, {502, 401}, {498, 404}, {498, 404}, {500, 400}, {500, 400}});
     EXPECT_EQ(run.standbyOn, Ticks{2000});
-    EXPECT_EQ(run.watcher.AnchorX, 500);
-    EXPECT_EQ(run.watcher.AnchorY, 400);
+    EXPECT_EQ(run.watcher.sighting().anchorX, 500);
+    EXPECT_EQ(run.watcher.sighting().anchorY, 400);
 }
 
 TEST(IdleWatcher, UpToFourPixelsFromTheAnchorOnEachAxisIsNoMoveAway) {
@@ -105,8 +105,8 @@ TEST(IdleWatcher, AfterAMoveAwayEveryTrembleRestartsUntilThePointerRestsTheFullL
     run.tick(900, 700);      // moved away; the anchor stays behind
     run.cycle(300, {{901, 700}, {900, 700}});
     EXPECT_EQ(run.count(), 0);
-    EXPECT_EQ(run.watcher.AnchorX, 500);
-    EXPECT_EQ(run.watcher.AnchorY, 400);
+    EXPECT_EQ(run.watcher.sighting().anchorX, 500);
+    EXPECT_EQ(run.watcher.sighting().anchorY, 400);
 
     const int restStart = run.ticks;
     run.rest(2500, 900, 700);
@@ -115,7 +115,7 @@ TEST(IdleWatcher, AfterAMoveAwayEveryTrembleRestartsUntilThePointerRestsTheFullL
 
 TEST(IdleWatcher, APointerMovingALittleOnEveryTickLetsTheLimitPass) {
     IdleRun run;
-    // No resting tick: CursorStill stays false on the tick of the limit.
+    // No resting tick: the pointer is not still on the tick of the limit.
     run.cycle(1500, {{500, 400}, {501, 400}});
     EXPECT_GT(run.count(), 2000);
     // Resting afterwards does not help: the count is already beyond the limit.
@@ -135,9 +135,9 @@ TEST(IdleWatcher, SSaverOffFreezesEveryFieldAndOnContinuesTheCount) {
     run.rest(5100, 800, 600);
     EXPECT_TRUE(run.standbyOn.empty());
     EXPECT_EQ(run.count(), frozen);
-    EXPECT_EQ(run.watcher.LastCursorX, before.LastCursorX);
-    EXPECT_EQ(run.watcher.AnchorX, before.AnchorX);
-    EXPECT_EQ(run.watcher.CursorStill, before.CursorStill);
+    EXPECT_EQ(run.watcher.sighting().lastX, before.sighting().lastX);
+    EXPECT_EQ(run.watcher.sighting().anchorX, before.sighting().anchorX);
+    EXPECT_EQ(run.watcher.sighting().still, before.sighting().still);
     EXPECT_FALSE(run.watcher.deadlineMs(run.nowMs).has_value());
 
     run.ssaver = "1";
@@ -177,7 +177,7 @@ TEST(IdleWatcher, AnIdleTimeOfZeroOrNotANumberNeverEntersStandby) {
         IdleRun run;
         run.ssaverTime = time;
         run.rest(3000, 500, 400);
-        run.tick(900, 400); // a restart: the count is 0 but CursorStill false
+        run.tick(900, 400); // a restart: the count is 0 but the pointer not still
         run.rest(3000, 900, 400);
         EXPECT_TRUE(run.standbyOn.empty()) << '"' << time << '"';
     }
@@ -219,8 +219,8 @@ TEST(IdleWatcher, AnAnchorAtTheOriginCountsAsUnset) {
     const int count = run.count();
     run.tick(800, 600); // far away, but with no anchor it is only a small move
     EXPECT_EQ(run.count(), count + 1);
-    EXPECT_EQ(run.watcher.AnchorX, 800);
-    EXPECT_EQ(run.watcher.AnchorY, 600);
+    EXPECT_EQ(run.watcher.sighting().anchorX, 800);
+    EXPECT_EQ(run.watcher.sighting().anchorY, 600);
 }
 
 // The watcher as the clock drives it at rest: a look at the pointer on every
@@ -293,7 +293,7 @@ TEST(IdleEvents, StandbyComesAtTheLimitAfterTheLastKeyWhateverTheSecondTicks) {
         run.runTo(keyMs);
         run.watcher.inputAt(keyMs);
         EXPECT_EQ(run.watcher.idleTicks(keyMs), 0);
-        EXPECT_FALSE(run.watcher.CursorStill) << "a key counts as a move away";
+        EXPECT_FALSE(run.watcher.sighting().still) << "a key counts as a move away";
         run.runTo(keyMs + 120'000);
         EXPECT_EQ(run.standbyAtMs, std::vector<std::int64_t>{keyMs + 50'000}) << keyMs;
     }

@@ -39,13 +39,13 @@ TEST_P(SoundCuesTest, PlaysItsFileFromTheProgramFolder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cues, SoundCuesTest,
-    ::testing::Values(CueCase{"alarm plays 1.wav", &SoundCues::PlayAlarmCue, "/opt/vekta",
+    ::testing::Values(CueCase{"alarm plays 1.wav", &SoundCues::playAlarmCue, "/opt/vekta",
                               "/opt/vekta/1.wav"},
-                      CueCase{"standby plays 13.wav", &SoundCues::PlayStandbyCue, "/opt/vekta",
+                      CueCase{"standby plays 13.wav", &SoundCues::playStandbyCue, "/opt/vekta",
                               "/opt/vekta/13.wav"},
-                      CueCase{"a change of reading plays 2.wav", &SoundCues::PlayModeCue,
+                      CueCase{"a change of reading plays 2.wav", &SoundCues::playModeCue,
                               "/opt/vekta", "/opt/vekta/2.wav"},
-                      CueCase{"the root folder gets no second separator", &SoundCues::PlayModeCue,
+                      CueCase{"the root folder gets no second separator", &SoundCues::playModeCue,
                               "/", "/2.wav"}),
     [](const auto& info) { return test::testCaseName(info.param.rule); });
 
@@ -53,9 +53,9 @@ TEST(SoundCues, EveryCallPlaysAgainSoTheLatestCueWins) {
     FakeSoundPlayer player;
     SoundCues cues(player, "/opt/vekta");
 
-    cues.PlayModeCue();
-    cues.PlayModeCue();
-    cues.PlayAlarmCue();
+    cues.playModeCue();
+    cues.playModeCue();
+    cues.playAlarmCue();
 
     EXPECT_EQ(player.played, (std::vector<std::string>{"/opt/vekta/2.wav", "/opt/vekta/2.wav",
                                                        "/opt/vekta/1.wav"}));
@@ -65,9 +65,9 @@ TEST(SoundCues, UnknownProgramFolderPlaysNothing) {
     FakeSoundPlayer player;
     SoundCues cues(player, "");
 
-    cues.PlayAlarmCue();
-    cues.PlayStandbyCue();
-    cues.PlayModeCue();
+    cues.playAlarmCue();
+    cues.playStandbyCue();
+    cues.playModeCue();
 
     EXPECT_TRUE(player.played.empty());
 }

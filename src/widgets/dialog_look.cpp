@@ -1,7 +1,7 @@
-#include "options/dialog_look.h"
+#include "widgets/dialog_look.h"
 
-#include "clock/picture_box.h"
-#include "options/dialog_placement.h"
+#include "widgets/picture_box.h"
+#include "widgets/dialog_placement.h"
 
 #include <QApplication>
 #include <QPalette>

@@ -1,4 +1,4 @@
-#include "options/dialog_placement.h"
+#include "widgets/dialog_placement.h"
 
 #include <gtest/gtest.h>
 

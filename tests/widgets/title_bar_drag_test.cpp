@@ -1,4 +1,4 @@
-#include "options/title_bar_drag.h"
+#include "widgets/title_bar_drag.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "options/title_bar_drag_filter.h"
+#include "widgets/title_bar_drag_filter.h"
 
 #include <QMouseEvent>
 #include <QWidget>

@@ -1,19 +1,19 @@
-#include "options/title_bar_drag.h"
+#include "widgets/title_bar_drag.h"
 
 namespace vekta {
 
 void TitleBarDrag::mouseDown(unsigned button, DragPoint pointer) {
     if (button != kLeftButton)
         return;
-    DragStartX = pointer.x;
-    DragStartY = pointer.y;
+    dragStartX_ = pointer.x;
+    dragStartY_ = pointer.y;
 }
 
 std::optional<DragPoint> TitleBarDrag::mouseMove(unsigned buttons, DragPoint pointer,
                                                  DragPoint window) const {
     if (buttons != kLeftButton)
         return std::nullopt;
-    return DragPoint{window.x + (pointer.x - DragStartX), window.y + (pointer.y - DragStartY)};
+    return DragPoint{window.x + (pointer.x - dragStartX_), window.y + (pointer.y - dragStartY_)};
 }
 
 } // namespace vekta

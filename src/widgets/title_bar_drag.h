@@ -42,8 +42,8 @@ class TitleBarDrag {
 
   private:
     // The pointer position at the last left-button press, shared by the handles.
-    double DragStartX = 0;
-    double DragStartY = 0;
+    double dragStartX_ = 0;
+    double dragStartY_ = 0;
 };
 
 } // namespace vekta

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "options/title_bar_drag.h"
+#include "widgets/title_bar_drag.h"
 
 #include <QObject>
 

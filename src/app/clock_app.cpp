@@ -1,0 +1,280 @@
+#include "app/clock_app.h"
+
+#include "about/about_box.h"
+#include "app/wall_clock_timer.h"
+#include "app/z_order.h"
+#include "options/options_dialog.h"
+#include "reading/display_text.h"
+#include "settings/number_conversion.h"
+#include "standby/standby_screen.h"
+#include "watchers/activity_service.h"
+
+#include <QCoreApplication>
+#include <QMenu>
+
+#include <cstdio>
+#include <functional>
+
+namespace vekta {
+
+ClockApp::ClockApp(const Services& services, QObject* parent)
+    : QObject(parent), services_(services), settings_(services.settings),
+      cues_(services.sound, services.programFolder),
+      window_(services.screens, services.windowPosition, services.pointer, services.clock),
+      alarm_(settings_),
+      idle_(services.clock, services.pointer, services.timers,
+            {[this] { return standbyActive(); },
+             [this] {
+                 cues_.playStandbyCue();
+                 standbyScreen().showStandby();
+             },
+             [this] { prepareStandbyScreen(); }}) {
+    connect(&window_, &ClockWindow::modeButtonClicked, this, &ClockApp::stepReading);
+    connect(&window_, &ClockWindow::menuRequested, this,
+            [this](QPoint at) { onTrayEvent(TrayEvent::RightButton, at); });
+    connect(&window_, &ClockWindow::pressed, this, [this] { keepDialogsAbove(); });
+    connect(&window_, &ClockWindow::closeRequested, this, &ClockApp::shutdown);
+
+    connect(&trayMenu_, &TrayMenu::aboutChosen, this, &ClockApp::showAbout);
+    connect(&trayMenu_, &TrayMenu::readingChosen, this, &ClockApp::selectReading);
+    connect(&trayMenu_, &TrayMenu::standbyChosen, this, &ClockApp::showStandby);
+    connect(&trayMenu_, &TrayMenu::onTopChosen, this, &ClockApp::toggleOnTop);
+    connect(&trayMenu_, &TrayMenu::optionsChosen, this, &ClockApp::showOptions);
+    connect(&trayMenu_, &TrayMenu::quitChosen, this, &ClockApp::quit);
+
+    services_.secondTimer.onWake([this] { onSecond(); });
+}
+
+ClockApp::~ClockApp() = default;
+
+void ClockApp::start() {
+    // A stored reading that is not 1, 2 or 3 shows the time; the stored value
+    // stays until the user next chooses a reading.
+    const auto mode = toInt16(settings_.read(Setting::Reading));
+    displayMode_ =
+        (mode && *mode >= kModeTime && *mode <= kModeStardate) ? int{*mode} : int{kModeTime};
+
+    window_.placeAtStart({toSingle(settings_.read(Setting::X)), toSingle(settings_.read(Setting::Y)),
+                          toSingle(settings_.read(Setting::XBackup)),
+                          toSingle(settings_.read(Setting::YBackup))});
+    trayMenu_.markReading(displayMode_);
+    showReading(services_.clock.read());
+    window_.setWindowState(Qt::WindowNoState);
+    services_.tray.add(trayMenu_.windowIcon(), QStringLiteral("VEKTA-Dezez"), trayMenu_.menu(),
+                       [this](TrayEvent e, QPoint at) { onTrayEvent(e, at); });
+    window_.show();
+    const TwipsPoint place = window_.place();
+    settings_.write({{Setting::XBackup, numberText(place.x)}, {Setting::YBackup, numberText(place.y)}});
+
+    // A value that is not a number counts as on, as a test that cannot be
+    // evaluated always has.
+    const auto onTop = toDouble(settings_.read(Setting::OnTop));
+    if (!onTop || *onTop == 1)
+        toggleOnTop();
+
+    // The idle count starts now; input anywhere restarts it. The first
+    // second's tick comes from the event loop, at once.
+    readIdleOptions();
+    services_.activity.watch([this](const Activity& a) { idle_.onActivity(a); });
+    if (idle_.setPointerSight(services_.activity.pointerSight()))
+        std::fprintf(stderr, "vekta-dezez: the compositor reports no idle time and XWayland cannot "
+                             "see the pointer over Wayland windows; no standby after idle time\n");
+    services_.secondTimer.arm(services_.clock.read().wall());
+}
+
+void ClockApp::shutdown() {
+    if (shutDown_)
+        return;
+    shutDown_ = true;
+    idle_.stop();
+    const TwipsPoint place = window_.placeToStore();
+    settings_.write({{Setting::X, numberText(place.x)}, {Setting::Y, numberText(place.y)}});
+    services_.tray.remove();
+    QCoreApplication::exit(0);
+}
+
+void ClockApp::bringForward() {
+    window_.raise();
+    window_.activateWindow();
+}
+
+// ---- The second -----------------------------------------------------------
+
+// On each new second of the wall clock (and at once when the clock is set):
+// the reading, the options of the idle watcher, a look at the pointer and
+// the alarm; then the timer sleeps until the next second.
+void ClockApp::onSecond() {
+    if (shutDown_)
+        return;
+    const ClockReading now = services_.clock.read();
+    const TickPlan plan = secondTick_.onWake(now.wall());
+    services_.secondTimer.arm(plan.wakeAt);
+    if (!plan.refresh)
+        return;
+    showReading(now);
+    readIdleOptions();
+    // A pointer warped by another program sends no motion: this look sees it.
+    idle_.lookNow();
+    // Last: an alarm screen waits here until it is closed.
+    checkAlarm(now);
+}
+
+void ClockApp::showReading(const ClockReading& now) {
+    if (const auto text = readingText(displayMode_, services_.clock, now.local))
+        window_.showReading(displayMode_, *text);
+}
+
+void ClockApp::readIdleOptions() {
+    idle_.setOptions(settings_.read(Setting::IdleStandby), settings_.read(Setting::IdleLimit));
+}
+
+void ClockApp::checkAlarm(const ClockReading& now) {
+    if (shutDown_)
+        return;
+    const bool screenUp = standby_ && standby_->isShownModally();
+    const bool inStandby = standbyActive();
+    const AlarmStep step = alarm_.check(now, inStandby, screenUp && !inStandby);
+    if (step.prepare)
+        prepareStandbyScreen();
+    switch (step.decision.action) {
+    case AlarmAction::None:
+        break;
+    case AlarmAction::OpenAlarmScreen:
+        standbyScreen().showAlarmMessage(step.decision.message);
+        cues_.playAlarmCue();
+        standbyScreen().showModal();
+        break;
+    case AlarmAction::ChangeLines:
+        cues_.playAlarmCue();
+        standbyScreen().showAlarmMessage(step.decision.message);
+        break;
+    }
+}
+
+// ---- The standby screen ---------------------------------------------------
+
+StandbyScreen& ClockApp::standbyScreen() {
+    if (!standby_) {
+        standby_ = new StandbyScreen(services_.clock, services_.pointer, services_.screenSaver,
+                                     services_.screens, &window_);
+        connect(standby_, &StandbyScreen::closed, this, [this] { keepDialogsAbove(); });
+    }
+    return *standby_;
+}
+
+bool ClockApp::standbyActive() const {
+    return standby_ && standby_->inStandbyUse();
+}
+
+// The standby screen's first showing would build the window, load fonts and
+// connect to the sound server in the moment it is due. A few seconds before
+// the alarm or the idle limit that is done instead; at rest, far from both,
+// nothing more is held.
+void ClockApp::prepareStandbyScreen() {
+    if (standbyPrepared_)
+        return;
+    standbyPrepared_ = true;
+    standbyScreen().prepare();
+    cues_.prepare();
+}
+
+// ---- Commands -------------------------------------------------------------
+
+void ClockApp::storeReading() {
+    showReading(services_.clock.read());
+    settings_.write(Setting::Reading, std::to_string(displayMode_));
+    trayMenu_.markReading(displayMode_);
+}
+
+void ClockApp::selectReading(int mode) {
+    cues_.playModeCue();
+    displayMode_ = mode;
+    storeReading();
+}
+
+void ClockApp::stepReading() {
+    cues_.playModeCue();
+    displayMode_ = nextDisplayMode(displayMode_);
+    storeReading();
+}
+
+void ClockApp::showStandby() {
+    cues_.playStandbyCue();
+    // While the screen is already up this shows nothing a second time.
+    standbyScreen().showStandby();
+}
+
+void ClockApp::toggleOnTop() {
+    // Toggling never moves the window: it stays where the user put it.
+    onTop_ = !onTop_;
+    trayMenu_.markOnTop(onTop_);
+    services_.zOrder.setTopmost(window_, onTop_);
+    keepDialogsAbove();
+    settings_.write(Setting::OnTop, onTop_ ? "1" : "0");
+}
+
+// Both dialogs exist once: asking again brings the open one to the front,
+// with what the user has typed so far. They delete themselves when closed.
+template <typename Dialog>
+static void showOnce(QPointer<Dialog>& dialog, const std::function<Dialog*()>& create) {
+    if (!dialog)
+        dialog = create();
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+}
+
+void ClockApp::showOptions() {
+    showOnce<OptionsDialog>(options_, [this] {
+        return new OptionsDialog(settings_, services_.screens,
+                                 services_.screens.twipsPerPixel(), &window_);
+    });
+    keepDialogsAbove(options_);
+}
+
+void ClockApp::showAbout() {
+    showOnce<AboutBox>(about_, [this] {
+        return new AboutBox(services_.screens, services_.screens.twipsPerPixel(), &window_);
+    });
+    keepDialogsAbove(about_);
+}
+
+void ClockApp::quit() {
+    shutdown();
+}
+
+// A dialog the user opened is never hidden by the clock: it shares the
+// clock's on-top state and is raised again whenever the clock may have come
+// above it (it was pressed, or the standby screen, a window of the clock,
+// closed).
+void ClockApp::keepDialogsAbove(QWidget* front) {
+    QWidget* const dialogs[] = {options_, about_};
+    for (QWidget* dialog : dialogs) {
+        if (dialog && dialog != front) {
+            services_.zOrder.setTopmost(*dialog, onTop_);
+            dialog->raise();
+        }
+    }
+    if (front) {
+        services_.zOrder.setTopmost(*front, onTop_);
+        front->raise();
+    }
+}
+
+// ---- Tray -----------------------------------------------------------------
+
+void ClockApp::onTrayEvent(TrayEvent event, QPoint globalPos) {
+    // A notification area that shows the menu itself runs its commands
+    // outside this guard: a double click while its standby screen is up
+    // must not play the cue again.
+    if (trayBusy_ || shutDown_ || (standby_ && standby_->isShownModally()))
+        return;
+    trayBusy_ = true;
+    if (event == TrayEvent::LeftDoubleClick)
+        showStandby();
+    else
+        trayMenu_.menu().exec(globalPos);
+    trayBusy_ = false;
+}
+
+} // namespace vekta

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "app/services.h"
+#include "clock/clock_window.h"
+#include "reading/local_clock.h"
+#include "reading/second_tick.h"
+#include "settings/settings_store.h"
+#include "tray/tray_icon.h"
+#include "tray/tray_menu.h"
+#include "watchers/alarm_check.h"
+#include "watchers/idle_standby.h"
+#include "watchers/sound_cues.h"
+
+#include <QObject>
+#include <QPointer>
+
+namespace vekta {
+
+class AboutBox;
+class OptionsDialog;
+class StandbyScreen;
+
+// The program: brings it up in start() and takes it down in shutdown(),
+// runs the commands of the menu and the round button, and wakes on each
+// second to show the reading, look for idle time and check the alarm. It
+// owns the windows and is the only part that knows more than one of them.
+class ClockApp : public QObject {
+    Q_OBJECT
+public:
+    explicit ClockApp(const Services& services, QObject* parent = nullptr);
+    ~ClockApp() override;
+
+    // Restores the reading, the place and the on-top state, shows the clock
+    // and the tray icon, and starts the second tick and the watchers.
+    void start();
+    // Stores the clock's place, removes the tray icon and ends the program.
+    void shutdown();
+    // A second start of the program: the running clock comes forward.
+    void bringForward();
+
+    // The commands.
+    void selectReading(int mode);
+    // The round button: time, date, stardate, time.
+    void stepReading();
+    void showStandby();
+    void toggleOnTop();
+    void showOptions();
+    void showAbout();
+    void quit();
+
+private:
+    void onSecond();
+    void showReading(const ClockReading& now);
+    void storeReading();
+    void checkAlarm(const ClockReading& now);
+    void readIdleOptions();
+    void onTrayEvent(TrayEvent event, QPoint globalPos);
+    StandbyScreen& standbyScreen();
+    bool standbyActive() const;
+    void prepareStandbyScreen();
+    // Puts the open dialogs in the clock's layer (on top or not) and above
+    // the clock, `front` the topmost of them.
+    void keepDialogsAbove(QWidget* front = nullptr);
+
+    Services services_;
+    SettingsStore settings_;
+    SoundCues cues_;
+    TrayMenu trayMenu_;
+    ClockWindow window_;
+    StandbyScreen* standby_ = nullptr;
+    QPointer<OptionsDialog> options_;
+    QPointer<AboutBox> about_;
+    AlarmCheck alarm_;
+    IdleStandby idle_;
+    SecondTick secondTick_;
+    int displayMode_ = 1;
+    bool onTop_ = false;
+    bool trayBusy_ = false;
+    bool shutDown_ = false;
+    bool standbyPrepared_ = false;
+};
+
+} // namespace vekta
