@@ -4,7 +4,7 @@
 # package names as arguments, it installs those instead.
 set -euo pipefail
 
-build_pkgs=(cmake ninja-build g++ make pkg-config
+build_pkgs=(cmake ninja-build g++ make pkg-config clang-format
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-svg-dev qt6-qpa-plugins
   libgl-dev libx11-dev libxcb1-dev libxfixes-dev libxss-dev libxext-dev libxi-dev libxtst-dev
   libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core
