@@ -64,7 +64,8 @@ double nowMs(clockid_t clock = CLOCK_MONOTONIC) {
 }
 
 void pause(double ms) {
-    timespec ts{static_cast<time_t>(ms / 1000), static_cast<long>(static_cast<long long>(ms * 1e6) % 1000000000LL)};
+    timespec ts{static_cast<time_t>(ms / 1000),
+                static_cast<long>(static_cast<long long>(ms * 1e6) % 1000000000LL)};
     while (nanosleep(&ts, &ts) == -1 && errno == EINTR) {
     }
 }
@@ -181,7 +182,8 @@ Display* open() {
 bool screenBlack(Display* dpy) {
     const int sw = DisplayWidth(dpy, DefaultScreen(dpy));
     const int sh = DisplayHeight(dpy, DefaultScreen(dpy));
-    for (const Rect r : {Rect{sw - 6, 5, 1, 1}, Rect{5, sh / 2, 1, 1}, Rect{sw / 2, sh - 40, 1, 1}}) {
+    for (const Rect r :
+         {Rect{sw - 6, 5, 1, 1}, Rect{5, sh / 2, 1, 1}, Rect{sw / 2, sh - 40, 1, 1}}) {
         const auto p = grab(dpy, r);
         if (p.empty() || p[0] > 0x101010)
             return false;
@@ -205,7 +207,9 @@ void typeKey(Display* dpy, KeyCode key) {
     XSync(dpy, False);
 }
 
-Rect parseRect(char** a) { return {std::atoi(a[0]), std::atoi(a[1]), std::atoi(a[2]), std::atoi(a[3])}; }
+Rect parseRect(char** a) {
+    return {std::atoi(a[0]), std::atoi(a[1]), std::atoi(a[2]), std::atoi(a[3])};
+}
 
 // The watcher side of first-frame: runs in a grandchild of the program.
 void watchFirstFrame(const char* out, const std::string& name, Rect region, pid_t program,
@@ -221,7 +225,8 @@ void watchFirstFrame(const char* out, const std::string& name, Rect region, pid_
             if (!w || !viewable(dpy, w))
                 w = findWindow(dpy, DefaultRootWindow(dpy), name, false);
             if (w) {
-                if (const auto r = regionOnScreen(dpy, w, region); r && ink(grab(dpy, *r)) >= kMinInk) {
+                if (const auto r = regionOnScreen(dpy, w, region);
+                    r && ink(grab(dpy, *r)) >= kMinInk) {
                     char text[32];
                     std::snprintf(text, sizeof text, "%.1f", nowMs() - t0);
                     result = text;

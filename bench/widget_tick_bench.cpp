@@ -31,7 +31,7 @@ namespace {
 
 // Counts the paint events of the widgets it watches.
 class PaintCounter : public QObject {
-public:
+  public:
     long paints = 0;
     bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() == QEvent::Paint)
@@ -166,8 +166,7 @@ BENCHMARK(BM_HoverTick);
 
 // One second at rest: the second tick (the reading, the idle watcher's look
 // at the pointer, the alarm). The hover timer sleeps while the button rests.
-template <bool Paint>
-void simulatedSecond(benchmark::State& state) {
+template <bool Paint> void simulatedSecond(benchmark::State& state) {
     ClockOnFakes c;
     long second = 0;
     for (auto _ : state) {
@@ -180,8 +179,12 @@ void simulatedSecond(benchmark::State& state) {
     if (Paint)
         reportPaints(state, c);
 }
-void BM_SimulatedSecond(benchmark::State& state) { simulatedSecond<false>(state); }
-void BM_SimulatedSecond_Paint(benchmark::State& state) { simulatedSecond<true>(state); }
+void BM_SimulatedSecond(benchmark::State& state) {
+    simulatedSecond<false>(state);
+}
+void BM_SimulatedSecond_Paint(benchmark::State& state) {
+    simulatedSecond<true>(state);
+}
 BENCHMARK(BM_SimulatedSecond);
 BENCHMARK(BM_SimulatedSecond_Paint);
 

@@ -28,7 +28,9 @@ void check(bool rule, const char* what) {
         fail(what);
 }
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 // Characters a plain decimal number, blanks around it included, may hold.
 bool onlyNumberCharacters(std::string_view text) {

@@ -48,7 +48,7 @@ std::unique_ptr<QTemporaryDir> configRoot;
 
 // Sends stderr to /dev/null while it lives; the rules' own messages come after.
 class QuietStderr {
-public:
+  public:
     QuietStderr() : saved_(dup(2)) {
         const int null = open("/dev/null", O_WRONLY);
         dup2(null, 2);
@@ -59,7 +59,7 @@ public:
         close(saved_);
     }
 
-private:
+  private:
     int saved_;
 };
 
@@ -268,8 +268,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // run script makes on a tmpfs and removes: the store syncs every write,
     // and libFuzzer ends without running destructors.
     const QString given = qEnvironmentVariable("VEKTA_FUZZ_CONFIG_ROOT");
-    configRoot = std::make_unique<QTemporaryDir>(
-        (given.isEmpty() ? QDir::tempPath() : given) + QStringLiteral("/vekta-fuzz-XXXXXX"));
+    configRoot = std::make_unique<QTemporaryDir>((given.isEmpty() ? QDir::tempPath() : given) +
+                                                 QStringLiteral("/vekta-fuzz-XXXXXX"));
     check(configRoot->isValid(), "a temporary configuration root can be made");
     return 0;
 }

@@ -1,26 +1,26 @@
 #include "app/clock_app.h"
 #include "app/qt_timer_factory.h"
-#include "watchers/activity_service.h"
 #include "platform/dbus/bus_idle_time_activity.h"
-#include "watchers/compositor_activity.h"
-#include "platform/x11/display_check.h"
 #include "platform/linux/home_folder.h"
 #include "platform/linux/linux_wall_clock_timer.h"
 #include "platform/linux/program_folder.h"
+#include "platform/linux/shutdown_signals.h"
+#include "platform/linux/system_local_clock.h"
 #include "platform/qt/qt_screen_metrics.h"
 #include "platform/qt/qt_settings_backend.h"
 #include "platform/qt/qt_sound_player.h"
 #include "platform/qt/qt_tray_icon.h"
 #include "platform/qt/qt_z_order.h"
-#include "platform/linux/shutdown_signals.h"
 #include "platform/qt/single_instance.h"
-#include "platform/linux/system_local_clock.h"
 #include "platform/wayland/wayland_idle_activity.h"
+#include "platform/x11/display_check.h"
 #include "platform/x11/x11_display.h"
 #include "platform/x11/x11_input_activity.h"
 #include "platform/x11/x11_pointer.h"
 #include "platform/x11/x11_screen_saver.h"
 #include "platform/x11/x11_window_position.h"
+#include "watchers/activity_service.h"
+#include "watchers/compositor_activity.h"
 
 #include <QApplication>
 #include <QPixmapCache>
@@ -80,9 +80,9 @@ int main(int argc, char** argv) {
                      true);
     }
     vekta::QtTimerFactory timers;
-    const vekta::Services services{settings, clock,   secondTimer, screens,     sound,
-                                   tray,     zOrder,  windowPosition, pointer, screenSaver,
-                                   activity, timers,  vekta::programFolder()};
+    const vekta::Services services{settings, clock,  secondTimer,           screens, sound,
+                                   tray,     zOrder, windowPosition,        pointer, screenSaver,
+                                   activity, timers, vekta::programFolder()};
     vekta::ClockApp clockApp(services);
 
     QObject::connect(&instance, &vekta::SingleInstance::activationRequested, &clockApp,

@@ -1,10 +1,10 @@
 #include "about/about_box.h"
 
 #include "about/version_line.h"
-#include "widgets/dialog_look.h"
-#include "widgets/title_bar_drag_filter.h"
 #include "resources/picture_store.h"
 #include "version.h"
+#include "widgets/dialog_look.h"
+#include "widgets/title_bar_drag_filter.h"
 
 #include <QApplication>
 #include <QLabel>

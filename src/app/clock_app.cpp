@@ -21,14 +21,7 @@ ClockApp::ClockApp(const Services& services, QObject* parent)
     : QObject(parent), services_(services), settings_(services.settings),
       cues_(services.sound, services.programFolder),
       window_(services.screens, services.windowPosition, services.pointer, services.clock),
-      alarm_(settings_),
-      idle_(services.clock, services.pointer, services.timers,
-            {[this] { return standbyActive(); },
-             [this] {
-                 cues_.playStandbyCue();
-                 standbyScreen().showStandby();
-             },
-             [this] { prepareStandbyScreen(); }}) {
+      alarm_(settings_), idle_(services.clock, services.pointer, services.timers, idleHooks()) {
     connect(&window_, &ClockWindow::modeButtonClicked, this, &ClockApp::stepReading);
     connect(&window_, &ClockWindow::menuRequested, this,
             [this](QPoint at) { onTrayEvent(TrayEvent::RightButton, at); });
@@ -47,6 +40,15 @@ ClockApp::ClockApp(const Services& services, QObject* parent)
 
 ClockApp::~ClockApp() = default;
 
+IdleStandby::Hooks ClockApp::idleHooks() {
+    return {[this] { return standbyActive(); },
+            [this] {
+                cues_.playStandbyCue();
+                standbyScreen().showStandby();
+            },
+            [this] { prepareStandbyScreen(); }};
+}
+
 void ClockApp::start() {
     // A stored reading that is not 1, 2 or 3 shows the time; the stored value
     // stays until the user next chooses a reading.
@@ -54,9 +56,9 @@ void ClockApp::start() {
     displayMode_ =
         (mode && *mode >= kModeTime && *mode <= kModeStardate) ? int{*mode} : int{kModeTime};
 
-    window_.placeAtStart({toSingle(settings_.read(Setting::X)), toSingle(settings_.read(Setting::Y)),
-                          toSingle(settings_.read(Setting::XBackup)),
-                          toSingle(settings_.read(Setting::YBackup))});
+    window_.placeAtStart(
+        {toSingle(settings_.read(Setting::X)), toSingle(settings_.read(Setting::Y)),
+         toSingle(settings_.read(Setting::XBackup)), toSingle(settings_.read(Setting::YBackup))});
     trayMenu_.markReading(displayMode_);
     showReading(services_.clock.read());
     window_.setWindowState(Qt::WindowNoState);
@@ -64,7 +66,8 @@ void ClockApp::start() {
                        [this](TrayEvent e, QPoint at) { onTrayEvent(e, at); });
     window_.show();
     const TwipsPoint place = window_.place();
-    settings_.write({{Setting::XBackup, numberText(place.x)}, {Setting::YBackup, numberText(place.y)}});
+    settings_.write(
+        {{Setting::XBackup, numberText(place.x)}, {Setting::YBackup, numberText(place.y)}});
 
     // A value that is not a number counts as on, as a test that cannot be
     // evaluated always has.
@@ -226,8 +229,8 @@ static void showOnce(QPointer<Dialog>& dialog, const std::function<Dialog*()>& c
 
 void ClockApp::showOptions() {
     showOnce<OptionsDialog>(options_, [this] {
-        return new OptionsDialog(settings_, services_.screens,
-                                 services_.screens.twipsPerPixel(), &window_);
+        return new OptionsDialog(settings_, services_.screens, services_.screens.twipsPerPixel(),
+                                 &window_);
     });
     keepDialogsAbove(options_);
 }

@@ -26,7 +26,7 @@ class StandbyScreen;
 // owns the windows and is the only part that knows more than one of them.
 class ClockApp : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit ClockApp(const Services& services, QObject* parent = nullptr);
     ~ClockApp() override;
 
@@ -48,7 +48,8 @@ public:
     void showAbout();
     void quit();
 
-private:
+  private:
+    IdleStandby::Hooks idleHooks();
     void onSecond();
     void showReading(const ClockReading& now);
     void storeReading();

@@ -9,7 +9,7 @@ namespace vekta {
 namespace {
 
 class QtOneShotTimer : public OneShotTimer {
-public:
+  public:
     QtOneShotTimer() {
         timer_.setSingleShot(true);
         timer_.setTimerType(Qt::PreciseTimer);
@@ -24,7 +24,7 @@ public:
     void stop() override { timer_.stop(); }
     bool isActive() const override { return timer_.isActive(); }
 
-private:
+  private:
     QTimer timer_;
 };
 

@@ -6,7 +6,7 @@ namespace vekta {
 
 // One-shot timers on Qt's event loop, precise to the millisecond.
 class QtTimerFactory : public TimerFactory {
-public:
+  public:
     std::unique_ptr<OneShotTimer> makeTimer() override;
 };
 

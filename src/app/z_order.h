@@ -6,7 +6,7 @@ namespace vekta {
 
 // Keeps a top-level window above all others, or lets it go back among them.
 class ZOrder {
-public:
+  public:
     virtual ~ZOrder() = default;
     virtual void setTopmost(QWidget& window, bool topmost) = 0;
 };

@@ -10,7 +10,7 @@ namespace vekta {
 enum class ButtonLook { Normal = 0, Hover = 1, Pressed = 2 };
 
 class ButtonHover {
-public:
+  public:
     ButtonLook look() const { return look_; }
 
     void buttonPressed() { look_ = ButtonLook::Pressed; }
@@ -23,7 +23,7 @@ public:
     // The timer's test: at rest once the pointer is outside the window.
     void tick(int cursorX, int cursorY, const WindowRectPx& window);
 
-private:
+  private:
     ButtonLook look_ = ButtonLook::Normal;
 };
 

@@ -28,8 +28,8 @@ int buttonBits(Qt::MouseButtons buttons) {
 
 } // namespace
 
-ClockWindow::ClockWindow(ScreenMetrics& screens, WindowPosition& windowPosition,
-                         Pointer& pointer, const SteadyClock& clock, QWidget* parent)
+ClockWindow::ClockWindow(ScreenMetrics& screens, WindowPosition& windowPosition, Pointer& pointer,
+                         const SteadyClock& clock, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::Tool),
       windowPosition_(windowPosition), pointer_(pointer), clock_(clock), placement_(screens) {
     setObjectName(QStringLiteral("Form2"));

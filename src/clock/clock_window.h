@@ -28,7 +28,7 @@ class WindowPosition;
 // click or a right click means it leaves to whoever listens to its signals.
 class ClockWindow : public QWidget {
     Q_OBJECT
-public:
+  public:
     ClockWindow(ScreenMetrics& screens, WindowPosition& windowPosition, Pointer& pointer,
                 const SteadyClock& clock, QWidget* parent = nullptr);
 
@@ -44,7 +44,7 @@ public:
     // whose glyph or place changed are touched.
     void showReading(int mode, const std::string& text);
 
-signals:
+  signals:
     // The round button was clicked with the left button.
     void modeButtonClicked();
     // A right click on the window: its menu is wanted at `globalPos`.
@@ -54,7 +54,7 @@ signals:
     // The window was asked to close.
     void closeRequested();
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -62,7 +62,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
-private:
+  private:
     void buildPanel();
     void applyDigitRow();
     double leftTwips() const;

@@ -6,12 +6,14 @@ namespace vekta {
 namespace {
 
 constexpr std::array<std::array<float, 9>, 3> kGaps{{
-    {30, 30, 30, 30, 30, 30, 30, 0, 0},  // time: slot 7 is the rightmost
+    {30, 30, 30, 30, 30, 30, 30, 0, 0},   // time: slot 7 is the rightmost
     {10, 10, 20, 15, 15, 20, 30, 30, 30}, // date dd.mm.yyyy
     {29, 15, 25, 30, 20, 0, 30, 30, 30},  // stardate yMMdd.hhmm
 }};
 
-bool isShownMode(int mode) { return mode >= kModeTime && mode <= kModeStardate; }
+bool isShownMode(int mode) {
+    return mode >= kModeTime && mode <= kModeStardate;
+}
 
 } // namespace
 
@@ -32,7 +34,9 @@ int glyphIndexFor(char c, int mode) {
     return 0;
 }
 
-float gapAfter(int slot, int mode) { return kGaps[mode - 1][slot]; }
+float gapAfter(int slot, int mode) {
+    return kGaps[mode - 1][slot];
+}
 
 void glyphPass(DigitRowState& row, std::string_view text, int mode) {
     // Characters beyond the tenth have no slot; they are passed over.

@@ -9,7 +9,7 @@ namespace vekta {
 // Where the clock window stands on the screens, worked out in twips as the
 // stored place is kept and put back into pixels.
 class ScreenPlacement {
-public:
+  public:
     explicit ScreenPlacement(ScreenMetrics& screens) : screens_(screens) {}
 
     TwipsPerPixel factors() const { return screens_.twipsPerPixel(); }
@@ -25,7 +25,7 @@ public:
     void watchChanges(std::function<void()> changed) { screens_.watchChanges(std::move(changed)); }
     const ScreenMetrics& screens() const { return screens_; }
 
-private:
+  private:
     PixelPoint toPixels(const TwipsPoint& p) const;
 
     ScreenMetrics& screens_;

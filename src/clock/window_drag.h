@@ -18,7 +18,7 @@ struct DragMove {
 // (twips, rounded halves to even); a move with the left button alone puts the
 // window so that this point stays under the pointer.
 class WindowDrag {
-public:
+  public:
     void press(int button, double x, double y);
     // The window's new place for a move event, or false when nothing moves.
     bool move(int buttonState, double x, double y, double left, double top, DragMove& out) const;

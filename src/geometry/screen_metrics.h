@@ -18,7 +18,7 @@ struct PixelRect {
 
 // The screens as the window system reports them, in logical pixels.
 class ScreenMetrics {
-public:
+  public:
     virtual ~ScreenMetrics() = default;
     virtual TwipsPerPixel twipsPerPixel() const = 0;
     virtual PixelRect primaryScreen() const = 0;

@@ -1,12 +1,12 @@
 #include "options/options_dialog.h"
 
 #include "options/alarm_time_validation.h"
-#include "widgets/dialog_look.h"
 #include "options/time_key_filter.h"
-#include "widgets/title_bar_drag_filter.h"
 #include "options/wrapping_check_box.h"
 #include "resources/picture_store.h"
 #include "settings/settings_store.h"
+#include "widgets/dialog_look.h"
+#include "widgets/title_bar_drag_filter.h"
 
 #include <QGroupBox>
 #include <QKeyEvent>

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "geometry/screen_metrics.h"
 #include "geometry/twips.h"
 #include "options/options_values.h"
-#include "geometry/screen_metrics.h"
 
 #include <QWidget>
 

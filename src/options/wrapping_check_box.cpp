@@ -20,8 +20,8 @@ QRect WrappingCheckBox::captionRect() const {
     QStyleOptionButton option;
     initStyleOption(&option);
     const QRect box = style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, this);
-    const int spacing = std::min(kLargestSpacing,
-                                 style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, &option, this));
+    const int spacing = std::min(
+        kLargestSpacing, style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, &option, this));
     return QRect(box.right() + 1 + spacing, 0, width() - box.right() - 1 - spacing, height());
 }
 

@@ -22,7 +22,7 @@ struct ClockReading {
 
 // The wall clock in the user's time zone, and the user's regional time format.
 class LocalClock : public SteadyClock {
-public:
+  public:
     virtual ~LocalClock() = default;
     virtual ClockReading read() const = 0;
     LocalDateTime now() const { return read().local; }

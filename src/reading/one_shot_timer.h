@@ -9,7 +9,7 @@ namespace vekta {
 // A timer that calls back once, on the event loop's thread, after a span of
 // the steady clock.
 class OneShotTimer {
-public:
+  public:
     virtual ~OneShotTimer() = default;
     // Who is called when the timer runs out.
     virtual void onTimeout(std::function<void()> timeout) = 0;
@@ -22,7 +22,7 @@ public:
 // Makes the timers of the program's watchers, so that tests can put timers
 // on a fake clock in their place.
 class TimerFactory {
-public:
+  public:
     virtual ~TimerFactory() = default;
     virtual std::unique_ptr<OneShotTimer> makeTimer() = 0;
 };

@@ -8,7 +8,7 @@ namespace vekta {
 // is set and never goes back. The one time base for spans of real time and
 // for when input happened.
 class SteadyClock {
-public:
+  public:
     virtual ~SteadyClock() = default;
     virtual std::int64_t steadyMs() const = 0;
 };

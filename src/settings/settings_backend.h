@@ -16,11 +16,11 @@ struct SettingsEntry {
 
 // The per-user persistent store of text values, addressed by section and key.
 class SettingsBackend {
-public:
+  public:
     virtual ~SettingsBackend() = default;
     // The stored text, or nothing when the key is absent.
     virtual std::optional<std::string> read(std::string_view section,
-                                             std::string_view key) const = 0;
+                                            std::string_view key) const = 0;
     // Creates or replaces the values as one change: after a crash the store
     // holds either all of them or none. False when they could not be made
     // durable; the running program still reads what was entered.

@@ -8,16 +8,16 @@
 namespace vekta {
 
 enum class Setting {
-    Reading,    // reading shown: "1" time, "2" date, "3" stardate
-    X,          // window left in twips, written at shutdown
-    Y,          // window top in twips, written at shutdown
-    XBackup,    // window left where the last start placed it
-    YBackup,    // window top, likewise
-    OnTop,      // "1" always on top, "0" not
-    Alarm,      // "1" alarm on, "0" off
-    AlarmTime,  // alarm time "hh:mm:00"
+    Reading,     // reading shown: "1" time, "2" date, "3" stardate
+    X,           // window left in twips, written at shutdown
+    Y,           // window top in twips, written at shutdown
+    XBackup,     // window left where the last start placed it
+    YBackup,     // window top, likewise
+    OnTop,       // "1" always on top, "0" not
+    Alarm,       // "1" alarm on, "0" off
+    AlarmTime,   // alarm time "hh:mm:00"
     IdleStandby, // "1" standby after idle minutes, "0" off
-    IdleLimit,  // idle limit, "1" to "10"
+    IdleLimit,   // idle limit, "1" to "10"
 };
 
 struct SettingInfo {

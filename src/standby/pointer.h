@@ -27,7 +27,7 @@ using ControlHandle = const void*;
 
 // The system mouse pointer.
 class Pointer {
-public:
+  public:
     virtual ~Pointer() = default;
 
     // Where the pointer is, or nothing when the system cannot tell.

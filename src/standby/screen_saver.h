@@ -4,7 +4,7 @@ namespace vekta {
 
 // Holds the system screen saver off while a full-screen window is up.
 class ScreenSaver {
-public:
+  public:
     virtual ~ScreenSaver() = default;
     // Holds the saver off, waking one that is already running. A second call
     // while held does nothing.

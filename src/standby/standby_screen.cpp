@@ -1,12 +1,12 @@
 #include "standby/standby_screen.h"
 
-#include "geometry/twips.h"
-#include "reading/local_clock.h"
-#include "standby/pointer.h"
 #include "geometry/screen_metrics.h"
-#include "standby/screen_saver.h"
+#include "geometry/twips.h"
 #include "reading/display_text.h"
+#include "reading/local_clock.h"
 #include "resources/picture_store.h"
+#include "standby/pointer.h"
+#include "standby/screen_saver.h"
 #include "standby/standby_layout.h"
 
 #include <QCloseEvent>
@@ -47,8 +47,8 @@ QFont namedFont(const QString& family, double pointSize, bool bold) {
 StandbyScreen::StandbyScreen(const LocalClock& clock, Pointer& pointer, ScreenSaver& screenSaver,
                              const ScreenMetrics& screens, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), clock_(clock),
-      pointer_(pointer), screenSaver_(screenSaver), screens_(screens),
-      canvas_(new QWidget(this)), emblem_(new QLabel(canvas_)), upperLine_(new QLabel(canvas_)),
+      pointer_(pointer), screenSaver_(screenSaver), screens_(screens), canvas_(new QWidget(this)),
+      emblem_(new QLabel(canvas_)), upperLine_(new QLabel(canvas_)),
       stardateLine_(new QLabel(canvas_)), stardateTimer_(new QTimer(this)) {
     setObjectName(QStringLiteral("Form5"));
     setWindowTitle(QStringLiteral("Form5"));

@@ -15,7 +15,7 @@ enum class TrayEvent { LeftDoubleClick, RightButton };
 
 // One icon in the desktop's notification area.
 class TrayIcon {
-public:
+  public:
     using Handler = std::function<void(TrayEvent, QPoint globalPos)>;
     virtual ~TrayIcon() = default;
     // Shows the icon; false when the desktop has no notification area now.

@@ -18,7 +18,7 @@ struct AlarmStep {
 // have changed since the last second), says when to get ready, and lets the
 // watcher decide whether the alarm rings.
 class AlarmCheck {
-public:
+  public:
     // How many seconds before the alarm the alarm screen is made ready.
     static constexpr int kPrepareAheadSeconds = 5;
 
@@ -28,7 +28,7 @@ public:
     // `alarmScreenUp`: it is up as the alarm screen.
     AlarmStep check(const ClockReading& now, bool standbyActive, bool alarmScreenUp);
 
-private:
+  private:
     const SettingsStore& settings_;
     AlarmWatcher watcher_;
 };

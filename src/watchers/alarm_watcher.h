@@ -62,12 +62,12 @@ std::optional<int> secondsToAlarm(std::string_view alarm, std::string_view alarm
 // than a minute ago stays silent, and setting the clock back before an
 // alarm that has rung makes that alarm due once more.
 class AlarmWatcher {
-public:
+  public:
     AlarmDecision tick(const AlarmTickInput& in);
 
     static constexpr std::int64_t kLateLimitSeconds = 60;
 
-private:
+  private:
     struct Reading {
         std::int64_t local; // local wall clock as seconds since 1970-01-01, zone ignored
         std::int64_t utc;

@@ -23,7 +23,7 @@ class Pointer;
 // with one more look when that tenth is over, so that where a movement
 // ended is always seen.
 class IdleStandby {
-public:
+  public:
     // How many seconds before the limit the standby screen is made ready.
     static constexpr int kPrepareAheadSeconds = 5;
 
@@ -55,7 +55,7 @@ public:
     // When the idle count reaches its limit, if that lies ahead.
     std::optional<std::int64_t> deadlineMs() const;
 
-private:
+  private:
     void lookAtPointer(std::int64_t atMs);
     void decide();
     void armDeadline();

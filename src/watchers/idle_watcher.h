@@ -26,7 +26,7 @@ std::int32_t idleLimit(std::string_view ssaverTime);
 // is off the count and every field stand still. Times are milliseconds of a
 // monotonic clock.
 class IdleWatcher {
-public:
+  public:
     static constexpr std::int64_t kTickMs = 100;
     static constexpr std::int32_t kCeiling = 32767;
 
@@ -63,7 +63,7 @@ public:
     struct Sighting {
         std::int32_t lastX = 0; // where the last look found the pointer
         std::int32_t lastY = 0;
-        bool still = false;      // the last look found it where the one before had
+        bool still = false;       // the last look found it where the one before had
         std::int16_t anchorX = 0; // (0, 0) means the anchor is not set yet
         std::int16_t anchorY = 0;
     };
@@ -71,7 +71,7 @@ public:
         return {lastCursorX_, lastCursorY_, cursorStill_, anchorX_, anchorY_};
     }
 
-private:
+  private:
     void restart(std::int64_t atMs);
     std::int64_t countedMs(std::int64_t nowMs) const;
 

@@ -11,7 +11,7 @@ class SoundPlayer;
 // call, so a file added or removed while the program runs counts at once,
 // and a missing one means silence.
 class SoundCues {
-public:
+  public:
     SoundCues(SoundPlayer& player, std::string programFolder);
 
     void playAlarmCue();   // "1.wav"

@@ -6,7 +6,7 @@ namespace vekta {
 
 // Plays a wave file without waiting. A new sound cuts the one still playing.
 class SoundPlayer {
-public:
+  public:
     virtual ~SoundPlayer() = default;
     // Plays the file when it exists and can be read; otherwise nothing sounds.
     virtual void play(const std::string& path) = 0;

@@ -1,7 +1,7 @@
 #include "widgets/dialog_look.h"
 
-#include "widgets/picture_box.h"
 #include "widgets/dialog_placement.h"
+#include "widgets/picture_box.h"
 
 #include <QApplication>
 #include <QPalette>
@@ -97,8 +97,9 @@ void makeBorderlessWindow(QWidget* window, const QString& caption, double widthT
 void centreOverOwner(QWidget* dialog, const QWidget* owner, const ScreenMetrics& screens) {
     const PixelRect primary = screens.primaryScreen();
     const QRect ownerRect = owner ? owner->frameGeometry() : QRect();
-    const QPoint centre = owner ? ownerRect.center()
-                                : QPoint(primary.x + primary.width / 2, primary.y + primary.height / 2);
+    const QPoint centre =
+        owner ? ownerRect.center()
+              : QPoint(primary.x + primary.width / 2, primary.y + primary.height / 2);
     const PixelRect workArea = screens.workAreaAt(centre.x(), centre.y());
     const PixelPoint p = centredOver(owner ? toPixelRect(ownerRect) : workArea, dialog->width(),
                                      dialog->height(), workArea);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "geometry/twips.h"
 #include "geometry/screen_metrics.h"
+#include "geometry/twips.h"
 
 #include <QColor>
 #include <QFont>

@@ -27,12 +27,21 @@ void PictureBox::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), Qt::black);
     if (picture_)
-        painter.drawPixmap(QRect(QPoint(0, 0), picture_->deviceIndependentSize().toSize()), *picture_);
+        painter.drawPixmap(QRect(QPoint(0, 0), picture_->deviceIndependentSize().toSize()),
+                           *picture_);
 }
 
-void PictureBox::mousePressEvent(QMouseEvent* event) { emit mousePressed(event); }
-void PictureBox::mouseMoveEvent(QMouseEvent* event) { emit mouseMoved(event); }
-void PictureBox::mouseReleaseEvent(QMouseEvent* event) { emit mouseReleased(event); }
-void PictureBox::enterEvent(QEnterEvent*) { emit mouseEntered(); }
+void PictureBox::mousePressEvent(QMouseEvent* event) {
+    emit mousePressed(event);
+}
+void PictureBox::mouseMoveEvent(QMouseEvent* event) {
+    emit mouseMoved(event);
+}
+void PictureBox::mouseReleaseEvent(QMouseEvent* event) {
+    emit mouseReleased(event);
+}
+void PictureBox::enterEvent(QEnterEvent*) {
+    emit mouseEntered();
+}
 
 } // namespace vekta

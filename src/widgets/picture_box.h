@@ -13,26 +13,26 @@ namespace vekta {
 // a scaled screen it grows in whole, crisp pixels.
 class PictureBox : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit PictureBox(QWidget* parent = nullptr);
 
     void setPicture(const QPixmap* picture);
     const QPixmap* picture() const { return picture_; }
 
-signals:
+  signals:
     void mousePressed(QMouseEvent* event);
     void mouseMoved(QMouseEvent* event);
     void mouseReleased(QMouseEvent* event);
     void mouseEntered();
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
 
-private:
+  private:
     const QPixmap* picture_ = nullptr;
 };
 

@@ -26,7 +26,7 @@ namespace {
 
 // The program on fake services at 29 November 2010, 15:21:33.
 class ClockAppTest : public ::testing::Test {
-protected:
+  protected:
     test::FakeServices fakes;
     test::MemorySettingsBackend& settings = fakes.settings;
     test::FakeLocalClock& clock = fakes.clock;
@@ -112,8 +112,10 @@ TEST_F(ClockAppTest, FirstStartShowsTheTimeAtTheOriginAndWritesOnlyTheBackup) {
     EXPECT_FALSE(onTopMarked());
     EXPECT_TRUE(zOrder.calls.empty());
     ASSERT_EQ(settings.writes.size(), 2u);
-    EXPECT_EQ(settings.writes[0], std::make_pair(std::string("Position/XBackup"), std::string("0")));
-    EXPECT_EQ(settings.writes[1], std::make_pair(std::string("Position/YBackup"), std::string("0")));
+    EXPECT_EQ(settings.writes[0],
+              std::make_pair(std::string("Position/XBackup"), std::string("0")));
+    EXPECT_EQ(settings.writes[1],
+              std::make_pair(std::string("Position/YBackup"), std::string("0")));
     EXPECT_EQ(settings.changeSizes, std::vector<std::size_t>{2}) << "the backup pair is one change";
 }
 

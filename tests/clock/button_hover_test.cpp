@@ -22,9 +22,8 @@ TEST(ButtonHover, FollowsPressReleaseMovesAndTheTimer) {
     };
     const auto tick = [](int x, int y) { return [=](ButtonHover& h) { h.tick(x, y, kWindow); }; };
     const HoverStep steps[] = {
-        {"before the first tick the rectangle is empty", [](ButtonHover& h) {
-             h.moveOverButton(110, 60, WindowRectPx{});
-         }, ButtonLook::Normal},
+        {"before the first tick the rectangle is empty",
+         [](ButtonHover& h) { h.moveOverButton(110, 60, WindowRectPx{}); }, ButtonLook::Normal},
         {"pointer enters the button", overButton(110, 60), ButtonLook::Hover},
         {"stays hover while moving over it", overButton(112, 61), ButtonLook::Hover},
         {"press shows red", [](ButtonHover& h) { h.buttonPressed(); }, ButtonLook::Pressed},

@@ -52,10 +52,10 @@ class ClockWindowTest : public ::testing::Test {
 };
 
 TEST_F(ClockWindowTest, HoverTimerRestsTheButtonOnlyOutsideTheWindow) {
-    window.move(100, 50); // 162 x 36 px: the rectangle is 100,50 .. 262,86
+    window.move(100, 50);   // 162 x 36 px: the rectangle is 100,50 .. 262,86
     pointer.at = {262, 86}; // on the edge counts as inside
-    QMouseEvent over(QEvent::MouseMove, QPointF(5, 5), QPointF(105, 55), Qt::NoButton,
-                     Qt::NoButton, Qt::NoModifier);
+    QMouseEvent over(QEvent::MouseMove, QPointF(5, 5), QPointF(105, 55), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
     QCoreApplication::sendEvent(&modeButton(), &over);
     EXPECT_EQ(modeButton().picture(), buttonLook(1));
     hoverTimerTick();

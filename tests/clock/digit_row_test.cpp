@@ -20,15 +20,30 @@ struct RowCase {
 };
 
 const RowCase kWorked[] = {
-    {"time", 1, "15:21:33", {2, 6, 12, 3, 2, 12, 4, 4, 1, 1},
+    {"time",
+     1,
+     "15:21:33",
+     {2, 6, 12, 3, 2, 12, 4, 4, 1, 1},
      {1155, 1305, 1455, 1590, 1740, 1890, 2025, 2175, 3295, 3295}},
-    {"date", 2, "29.11.2010", {3, 10, 11, 2, 2, 11, 3, 1, 2, 1},
+    {"date",
+     2,
+     "29.11.2010",
+     {3, 10, 11, 2, 2, 11, 3, 1, 2, 1},
      {945, 1075, 1205, 1330, 1465, 1600, 1725, 1875, 2025, 2175}},
-    {"stardate", 3, "01129.1521", {1, 2, 2, 3, 10, 11, 2, 6, 3, 2},
+    {"stardate",
+     3,
+     "01129.1521",
+     {1, 2, 2, 3, 10, 11, 2, 6, 3, 2},
      {901, 1050, 1185, 1330, 1480, 1620, 1725, 1875, 2025, 2175}},
-    {"time with leading zero", 1, "09:05:03", {1, 10, 12, 1, 6, 12, 1, 4, 1, 1},
+    {"time with leading zero",
+     1,
+     "09:05:03",
+     {1, 10, 12, 1, 6, 12, 1, 4, 1, 1},
      {1155, 1305, 1455, 1590, 1740, 1890, 2025, 2175, 3295, 3295}},
-    {"date with single-digit day and month", 2, "05.03.2010", {1, 6, 11, 1, 4, 11, 3, 1, 2, 1},
+    {"date with single-digit day and month",
+     2,
+     "05.03.2010",
+     {1, 6, 11, 1, 4, 11, 3, 1, 2, 1},
      {945, 1075, 1205, 1330, 1465, 1600, 1725, 1875, 2025, 2175}},
 };
 
@@ -55,9 +70,9 @@ TEST(DigitRow, TwelveHourTextKeepsSlotsEightAndNineParkedAndLettersKeepTheirGlyp
     DigitRowState row = initialDigitRow();
     renderDigitRow(row, 1, "11:22:44", kPanel, test::standardGlyphWidths());
     renderDigitRow(row, 1, "03:21:33 PM", kPanel, test::standardGlyphWidths());
-    EXPECT_EQ(row.glyph[7], 4);      // "3"
-    EXPECT_EQ(row.glyph[8], 1);      // " " is not drawn: keeps its glyph
-    EXPECT_EQ(row.glyph[9], 1);      // "P" likewise
+    EXPECT_EQ(row.glyph[7], 4); // "3"
+    EXPECT_EQ(row.glyph[8], 1); // " " is not drawn: keeps its glyph
+    EXPECT_EQ(row.glyph[9], 1); // "P" likewise
     EXPECT_EQ(row.left[8], kPanel + kParkingOffsetTwips);
     EXPECT_EQ(row.left[9], kPanel + kParkingOffsetTwips);
     EXPECT_EQ(row.left[7], kPanel - 120);

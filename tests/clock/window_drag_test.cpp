@@ -15,7 +15,7 @@ TEST(WindowDrag, PressKeepsTheLeftButtonsOffsetRoundedHalvesToEven) {
     } cases[] = {
         {kLeftButton, 300.5, 301.5, 300, 302},
         {kLeftButton, 15, 30, 15, 30},
-        {kRightButton, 999, 999, 15, 30},  // other buttons leave the offset
+        {kRightButton, 999, 999, 15, 30}, // other buttons leave the offset
         {kMiddleButton, 999, 999, 15, 30},
     };
     WindowDrag drag;

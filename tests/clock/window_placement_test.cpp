@@ -32,7 +32,8 @@ const PlacementCase kCases[] = {
     {"exactly on both edges keeps the start place", {19200, 15360, 300, 450}, kStart},
     {"hanging out over the right edge is accepted", {19000, 750, 300, 450}, {19000, 750}},
     {"X not a number leads into both checks", {std::nullopt, 750, 300, 450}, {300, 450}},
-    {"X and backup not numbers keep the start X", {std::nullopt, 750, std::nullopt, 450},
+    {"X and backup not numbers keep the start X",
+     {std::nullopt, 750, std::nullopt, 450},
      {kStart.x, 450}},
     // Mended: a place off every screen would leave the window out of reach.
     {"far left of every screen gives the on-screen backup", {-50000, 750, 300, 450}, {300, 450}},

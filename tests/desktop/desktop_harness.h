@@ -24,9 +24,9 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <sys/types.h>
 #include <utility>
-#include <ostream>
 #include <vector>
 
 // Readable values in test failure messages.

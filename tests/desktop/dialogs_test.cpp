@@ -445,8 +445,9 @@ TEST_P(ScaledDialogs, EndCapsStayCrispAndTheRuleWhiteAboveGrey) {
     }
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^W+G+$")).match(rows).hasMatch())
         << "rows of the rule from the top: " << rows.toStdString();
-    if (GetParam().scale == 2)
+    if (GetParam().scale == 2) {
         EXPECT_EQ(rows, QStringLiteral("WWGG"));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, ScaledDialogs,

@@ -29,8 +29,8 @@
 #include <csignal>
 #include <iostream>
 #include <memory>
-#include <random>
 #include <pwd.h>
+#include <random>
 #include <unistd.h>
 
 #ifndef VEKTA_X11_PROBE
@@ -360,9 +360,9 @@ struct FileFault {
     // start (XDG_CONFIG_HOME, HOME) and the settings file the program should
     // use.
     std::function<void(const QString& root, LaunchOptions& how, QString& settingsPath)> prepare;
-    bool keptAside;    // the file must be moved aside
-    bool savesPlace;   // the position can be stored at shutdown
-    bool needsNonRoot; // permissions that do not stop root
+    bool keptAside;             // the file must be moved aside
+    bool savesPlace;            // the position can be stored at shutdown
+    bool needsNonRoot;          // permissions that do not stop root
     const char* says = nullptr; // a text the output must hold
 };
 
@@ -385,7 +385,7 @@ void giveToNobody(const QString& root) {
 std::optional<std::string> nobodyCannotReachTemporaryFolders() {
     if (::geteuid() != 0)
         return "starting the program as nobody needs root";
-    for (QDir dir(QDir::tempPath()); ; ) {
+    for (QDir dir(QDir::tempPath());;) {
         const QFileInfo info(dir.absolutePath());
         if (!info.permission(QFileDevice::ExeOther))
             return "nobody cannot enter " + info.absoluteFilePath().toStdString() +
@@ -398,8 +398,8 @@ std::optional<std::string> nobodyCannotReachTemporaryFolders() {
 void handToNobody(const QString& root, LaunchOptions& how) {
     const QString runtime = root + QStringLiteral("/runtime");
     QDir().mkpath(runtime);
-    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                       QFileDevice::ExeOwner);
+    QFile::setPermissions(runtime,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     // The build folder may lie below one only its owner may enter (a clone
     // in a private temporary folder, a home folder): nobody runs a copy.
     if (how.program == QStringLiteral(VEKTA_BINARY)) {
@@ -473,7 +473,8 @@ const std::vector<FileFault> kFileFaults{
     {"ConfigHomeMissing",
      [](const QString& root, LaunchOptions& how, QString& path) {
          path = root + QStringLiteral("/does/not/exist/Vekta_Devur.conf");
-         how.environment << QStringLiteral("XDG_CONFIG_HOME=") + root + QStringLiteral("/does/not/exist");
+         how.environment << QStringLiteral("XDG_CONFIG_HOME=") + root +
+                                QStringLiteral("/does/not/exist");
      },
      false, true, false},
     // A path that cannot be created: a regular file stands in it.
@@ -481,7 +482,8 @@ const std::vector<FileFault> kFileFaults{
      [](const QString& root, LaunchOptions& how, QString& path) {
          writeBytes(root + QStringLiteral("/file"), "a file\n");
          path = root + QStringLiteral("/file/config/Vekta_Devur.conf");
-         how.environment << QStringLiteral("XDG_CONFIG_HOME=") + root + QStringLiteral("/file/config");
+         how.environment << QStringLiteral("XDG_CONFIG_HOME=") + root +
+                                QStringLiteral("/file/config");
      },
      false, false, false},
     // Without XDG_CONFIG_HOME the store goes to $HOME/.config. HOME points
@@ -702,7 +704,8 @@ TEST_F(RobustCueFiles, UnreadableOneMeansSilence) {
     if (::geteuid() == 0) {
         if (const auto why = nobodyCannotReachTemporaryFolders())
             GTEST_SKIP() << *why;
-        how.environment << QStringLiteral("XDG_CONFIG_HOME=") + home.path() + QStringLiteral("/config");
+        how.environment << QStringLiteral("XDG_CONFIG_HOME=") + home.path() +
+                               QStringLiteral("/config");
         handToNobody(home.path(), how);
         giveToNobody(copy.folder());
     }
@@ -996,8 +999,9 @@ class NoTrayHost : public RobustTest {};
 TEST_F(NoTrayHost, ClockRunsWithItsMenuOnTheWindowAndSaysSoOnce) {
     LaunchOptions how;
     how.settingsText = kAt300x200;
-    runsAndSays(start(how),
-                {QStringLiteral("no notification area; right-click the clock for its menu"), kNoBus});
+    runsAndSays(
+        start(how),
+        {QStringLiteral("no notification area; right-click the clock for its menu"), kNoBus});
 }
 
 // Without a window manager there is no notification area either (trayer

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "reading/local_clock.h"
 #include "reading/display_text.h"
+#include "reading/local_clock.h"
 
 #include <functional>
 #include <string>
@@ -11,7 +11,7 @@ namespace vekta::test {
 // A clock that shows whatever time the test sets. The regional format is
 // hh:mm:ss unless the test gives one of its own.
 class FakeLocalClock : public LocalClock {
-public:
+  public:
     LocalDateTime time;
     std::int64_t utc = 0;
     std::int32_t nanos = 0;

@@ -9,7 +9,7 @@ namespace vekta::test {
 
 // A pointer that stands where the test puts it and records every request.
 class FakePointer : public Pointer {
-public:
+  public:
     PixelPoint at;
     bool positionFails = false; // the system cannot tell where the pointer is
     int displayCount = 0;       // the system's display count

@@ -8,7 +8,7 @@ namespace vekta::test {
 
 // One 1280 x 1024 screen at 96 dpi unless the test says otherwise.
 class FakeScreenMetrics : public ScreenMetrics {
-public:
+  public:
     TwipsPerPixel factors{15.0, 15.0};
     std::vector<PixelRect> all{{0, 0, 1280, 1024}};
 

@@ -10,7 +10,7 @@ namespace vekta::test {
 // Records inhibit and release requests; `held` says whether the saver is
 // held off now.
 class FakeScreenSaver : public ScreenSaver {
-public:
+  public:
     bool held = false;
     std::vector<std::string> calls; // "inhibit" / "release", in order
 

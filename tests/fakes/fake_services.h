@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/services.h"
 #include "fakes/fake_activity_service.h"
 #include "fakes/fake_local_clock.h"
 #include "fakes/fake_pointer.h"
@@ -12,7 +13,6 @@
 #include "fakes/fake_window_position.h"
 #include "fakes/fake_z_order.h"
 #include "fakes/memory_settings_backend.h"
-#include "app/services.h"
 
 namespace vekta::test {
 
@@ -38,9 +38,8 @@ struct FakeServices {
     }
 
     Services services() {
-        return {settings,       clock,   secondTimer, screens,  sound,  tray,
-                zOrder,         windowPosition, pointer, screenSaver, activity, timers,
-                "/opt/clock"};
+        return {settings,       clock,   secondTimer, screens,  sound,  tray,        zOrder,
+                windowPosition, pointer, screenSaver, activity, timers, "/opt/clock"};
     }
 };
 

@@ -9,7 +9,7 @@ namespace vekta::test {
 
 // Records the path of every sound it is asked to play, in order.
 class FakeSoundPlayer : public SoundPlayer {
-public:
+  public:
     std::vector<std::string> played;
     int prepared = 0;
 

@@ -10,7 +10,7 @@ namespace vekta::test {
 
 // Records the icon's life and lets the test play the user's clicks.
 class FakeTrayIcon : public TrayIcon {
-public:
+  public:
     bool available = true;
     bool shown = false;
     QString tip;

@@ -8,7 +8,7 @@ namespace vekta::test {
 
 // Records every topmost switch.
 class FakeZOrder : public ZOrder {
-public:
+  public:
     std::vector<bool> calls;
     void setTopmost(QWidget&, bool topmost) override { calls.push_back(topmost); }
 };

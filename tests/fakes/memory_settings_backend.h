@@ -13,7 +13,7 @@ namespace vekta::test {
 // how many values each change held, and can be told to refuse writes, as a
 // full or read-only configuration folder would.
 class MemorySettingsBackend : public SettingsBackend {
-public:
+  public:
     std::map<std::string, std::string> values; // "Section/Key" -> text
     std::vector<std::pair<std::string, std::string>> writes;
     std::vector<std::size_t> changeSizes; // values per change, in order
@@ -41,7 +41,7 @@ public:
         return true;
     }
 
-private:
+  private:
     static std::string path(std::string_view section, std::string_view key) {
         return std::string(section) + "/" + std::string(key);
     }

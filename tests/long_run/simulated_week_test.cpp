@@ -49,9 +49,12 @@ LocalDateTime fromSerial(std::int64_t seconds) {
     const std::int64_t days = seconds / kDay; // the week lies after 1970
     const std::int64_t rest = seconds - days * kDay;
     const year_month_day date{sys_days{std::chrono::days{days}}};
-    return {static_cast<int>(date.year()), static_cast<int>(static_cast<unsigned>(date.month())),
-            static_cast<int>(static_cast<unsigned>(date.day())), static_cast<int>(rest / 3600),
-            static_cast<int>(rest / 60 % 60), static_cast<int>(rest % 60)};
+    return {static_cast<int>(date.year()),
+            static_cast<int>(static_cast<unsigned>(date.month())),
+            static_cast<int>(static_cast<unsigned>(date.day())),
+            static_cast<int>(rest / 3600),
+            static_cast<int>(rest / 60 % 60),
+            static_cast<int>(rest % 60)};
 }
 
 // The week's time zone is made up so that one week holds both changes of
@@ -69,14 +72,14 @@ constexpr float kPanelWidth = 2295;
 
 // A small deterministic generator, so that every run of the week is the same.
 class Dice {
-public:
+  public:
     std::uint32_t next() {
         state_ = state_ * 6364136223846793005ULL + 1442695040888963407ULL;
         return static_cast<std::uint32_t>(state_ >> 33);
     }
     int below(int n) { return static_cast<int>(next() % static_cast<std::uint32_t>(n)); }
 
-private:
+  private:
     std::uint64_t state_ = 20271229;
 };
 
@@ -85,7 +88,7 @@ private:
 // alarm; input and the idle deadline wake the idle standby; the hover timer
 // (50 ms) puts the mode button back to rest.
 class Week {
-public:
+  public:
     test::MemorySettingsBackend backend;
     SettingsStore settings{backend};
     test::FakeLocalClock clock;
@@ -96,7 +99,9 @@ public:
     DigitRowState row = initialDigitRow();
     int displayMode = kModeTime;
     AlarmCheck alarm{settings};
-    IdleStandby idle{clock, pointer, timers,
+    IdleStandby idle{clock,
+                     pointer,
+                     timers,
                      {[this] { return standbyActive; },
                       [this] {
                           standbyMs.push_back(clock.steady);
@@ -110,10 +115,10 @@ public:
     std::int64_t alarmScreenClosesAtMs = -1; // the alarm screen is up until then
 
     // What the week saw.
-    std::vector<std::string> rings;         // "dd.mm.yyyy hh:mm:ss" of every ringing
-    std::vector<std::int64_t> standbyMs;    // when standby came, ms of the run
-    std::vector<std::string> dates;         // every date text shown, once each in order
-    std::set<char> stardateYears;           // last year digits the stardate showed
+    std::vector<std::string> rings;      // "dd.mm.yyyy hh:mm:ss" of every ringing
+    std::vector<std::int64_t> standbyMs; // when standby came, ms of the run
+    std::vector<std::string> dates;      // every date text shown, once each in order
+    std::set<char> stardateYears;        // last year digits the stardate showed
     std::int64_t renders = 0;
     std::int64_t hoverRestsOutside = 0; // hoverTimer ticks with the pointer outside the window
 
@@ -150,7 +155,9 @@ public:
         ++renders;
         // The rightmost shown slot ends at the panel's right edge.
         const int rightmost = displayMode == kModeTime ? 7 : 9;
-        ASSERT_EQ(row.left[rightmost] + test::standardGlyphWidths()[row.glyph[rightmost]], kPanelWidth) << *text;
+        ASSERT_EQ(row.left[rightmost] + test::standardGlyphWidths()[row.glyph[rightmost]],
+                  kPanelWidth)
+            << *text;
         if (displayMode == kModeDate && (dates.empty() || dates.back() != *text))
             dates.push_back(*text);
         if (displayMode == kModeStardate)
@@ -266,14 +273,14 @@ TEST(SimulatedWeek, TheTicksRunAWeekThroughBothDaylightSavingChangesAndTheNewYea
 
     // Once a day: at the change to summer time the skipped 02:30 rings at
     // 03:00; at its end the 02:30 that the clock shows twice rings once.
-    EXPECT_EQ(w.rings, (std::vector<std::string>{
-                           "30.12.2027 02:30:00", "31.12.2027 03:00:00", "01.01.2028 02:30:00",
-                           "02.01.2028 02:30:00", "03.01.2028 02:30:00", "04.01.2028 02:30:00",
-                           "05.01.2028 02:30:00"}));
+    EXPECT_EQ(w.rings, (std::vector<std::string>{"30.12.2027 02:30:00", "31.12.2027 03:00:00",
+                                                 "01.01.2028 02:30:00", "02.01.2028 02:30:00",
+                                                 "03.01.2028 02:30:00", "04.01.2028 02:30:00",
+                                                 "05.01.2028 02:30:00"}));
 
-    EXPECT_EQ(w.dates, (std::vector<std::string>{"29.12.2027", "30.12.2027", "31.12.2027",
-                                                 "01.01.2028", "02.01.2028", "03.01.2028",
-                                                 "04.01.2028", "05.01.2028"}));
+    EXPECT_EQ(w.dates,
+              (std::vector<std::string>{"29.12.2027", "30.12.2027", "31.12.2027", "01.01.2028",
+                                        "02.01.2028", "03.01.2028", "04.01.2028", "05.01.2028"}));
     EXPECT_EQ(w.stardateYears, (std::set<char>{'7', '8'}));
     EXPECT_EQ(w.renders, 7 * kDay); // one a second, none skipped
 

@@ -13,11 +13,11 @@ TEST(SettingsStore, AbsentKeysReadAsTheTableDefaults) {
     MapBackend backend;
     SettingsStore store(backend);
     const std::pair<Setting, const char*> defaults[] = {
-        {Setting::Reading, "1"}, {Setting::X, "0"},
-        {Setting::Y, "0"},        {Setting::XBackup, "0"},
-        {Setting::YBackup, "0"},  {Setting::OnTop, "0"},
-        {Setting::Alarm, "0"},    {Setting::AlarmTime, "12:00:00"},
-        {Setting::IdleStandby, "0"},   {Setting::IdleLimit, "4"}};
+        {Setting::Reading, "1"},     {Setting::X, "0"},
+        {Setting::Y, "0"},           {Setting::XBackup, "0"},
+        {Setting::YBackup, "0"},     {Setting::OnTop, "0"},
+        {Setting::Alarm, "0"},       {Setting::AlarmTime, "12:00:00"},
+        {Setting::IdleStandby, "0"}, {Setting::IdleLimit, "4"}};
     for (const auto& [setting, value] : defaults)
         EXPECT_EQ(store.read(setting), value) << settingInfo(setting).key;
 }

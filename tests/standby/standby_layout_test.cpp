@@ -10,7 +10,7 @@ TEST(StandbyLayout, CentresTheEmblemAndPutsTheLinesBelowItOnA15360By11520TwipScr
     EXPECT_FLOAT_EQ(l.pictureWidth, 15360);
     EXPECT_FLOAT_EQ(l.pictureHeight, 11520);
     EXPECT_FLOAT_EQ(l.emblemLeft, 4912.5f);
-    EXPECT_NEAR(l.emblemTop, 1037.14, 0.005);  // (11520 - 4260) / 7
+    EXPECT_NEAR(l.emblemTop, 1037.14, 0.005);       // (11520 - 4260) / 7
     EXPECT_NEAR(l.upperLineTop, 5697.14, 0.005);    // + 4260 + 400
     EXPECT_NEAR(l.stardateLineTop, 6417.14, 0.005); // + 720 more, directly under upperLine
     EXPECT_FLOAT_EQ(l.upperLineWidth, 15360);

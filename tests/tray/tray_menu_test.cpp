@@ -75,8 +75,8 @@ TEST(TrayMenu, EachItemSendsItsCommand) {
     const struct {
         const char* item;
         QSignalSpy* sent;
-    } cases[] = {{"mnuInfo", &about},      {"mnuTime", &reading},    {"mnuStandby", &standby},
-                 {"mnuOnTop", &onTop},     {"mnuOptions", &options}, {"mnuEnde", &quit}};
+    } cases[] = {{"mnuInfo", &about},  {"mnuTime", &reading},    {"mnuStandby", &standby},
+                 {"mnuOnTop", &onTop}, {"mnuOptions", &options}, {"mnuEnde", &quit}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.item);
         QAction* item = tray.menu().findChild<QAction*>(QLatin1String(c.item));

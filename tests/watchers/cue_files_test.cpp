@@ -122,7 +122,7 @@ void PrintTo(const CueFile& c, std::ostream* os) {
 }
 
 class CueFileTest : public ::testing::TestWithParam<CueFile> {
-protected:
+  protected:
     Wave wave = readWave(std::string(VEKTA_CUE_FOLDER) + "/" + GetParam().name);
 };
 

@@ -19,8 +19,11 @@ class IdleStandbyTest : public ::testing::Test {
     bool standbyUp = false;
     int standbys = 0;
     int prepares = 0;
-    IdleStandby idle{clock, pointer, timers,
-                     {[this] { return standbyUp; }, [this] { ++standbys; }, [this] { ++prepares; }}};
+    IdleStandby idle{
+        clock,
+        pointer,
+        timers,
+        {[this] { return standbyUp; }, [this] { ++standbys; }, [this] { ++prepares; }}};
 
     IdleStandbyTest() {
         clock.steady = 1'000'000;

@@ -15,7 +15,7 @@ namespace {
 // while the pointer moves, and notes on which looks (counted from 1 over the
 // whole run) it entered standby. The options are read before every look.
 class IdleRun {
-public:
+  public:
     IdleWatcher watcher;
     std::string ssaver = "1";
     std::string ssaverTime = "4";

@@ -1,6 +1,5 @@
 #include "platform/dbus/bus_idle_time_activity.h"
 
-
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 

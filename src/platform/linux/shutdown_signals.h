@@ -10,14 +10,14 @@ namespace vekta {
 // handler only writes one byte into a pipe; the shutdown runs outside it.
 class ShutdownSignals : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit ShutdownSignals(QObject* parent = nullptr);
     ~ShutdownSignals() override;
 
-signals:
+  signals:
     void shutdownRequested(int signalNumber);
 
-private:
+  private:
     void readPipe();
     QSocketNotifier* notifier_ = nullptr;
 };

@@ -6,7 +6,9 @@
 namespace vekta {
 namespace {
 
-PixelRect toPixelRect(const QRect& r) { return {r.x(), r.y(), r.width(), r.height()}; }
+PixelRect toPixelRect(const QRect& r) {
+    return {r.x(), r.y(), r.width(), r.height()};
+}
 
 } // namespace
 

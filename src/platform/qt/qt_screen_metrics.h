@@ -6,7 +6,7 @@ namespace vekta {
 
 // Screens as Qt reports them, in device-independent pixels.
 class QtScreenMetrics : public ScreenMetrics {
-public:
+  public:
     TwipsPerPixel twipsPerPixel() const override;
     PixelRect primaryScreen() const override;
     std::vector<PixelRect> screens() const override;

@@ -155,7 +155,8 @@ QtSettingsBackend::FileStamp QtSettingsBackend::fileStamp() const {
             static_cast<long long>(info.st_mtim.tv_nsec), static_cast<long long>(info.st_ino)};
 }
 
-bool QtSettingsBackend::keepUnreadableFileAside(bool parsedWithoutError, const char* goingOnWith) const {
+bool QtSettingsBackend::keepUnreadableFileAside(bool parsedWithoutError,
+                                                const char* goingOnWith) const {
     const QString& path = path_;
     if (pathKind(path) != PathKind::Regular || (parsedWithoutError && readsWithoutLoss(path)))
         return false;

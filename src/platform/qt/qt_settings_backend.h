@@ -32,7 +32,7 @@ namespace vekta {
 // cannot be moved, the values stay in memory and every write fails until
 // the way is clear again.
 class QtSettingsBackend : public SettingsBackend {
-public:
+  public:
     explicit QtSettingsBackend(int resyncIntervalMs = 1000);
 
     std::optional<std::string> read(std::string_view section, std::string_view key) const override;
@@ -43,37 +43,37 @@ public:
     // Where an unreadable file was kept, or empty.
     QString keptAside() const { return keptAside_; }
 
-private:
-  enum class Way { Clear, ClearedNow, Blocked };
-  // Moves anything that is not a regular file out of the place of the
-  // settings file and of its lock file, saying so on stderr. Blocked when
-  // something stays there that QSettings must not open.
-  Way clearTheWay(const char* goingOnWith) const;
-  // Renames `path` to a free name beside it; the name, or empty.
-  QString moveAside(const QString& path) const;
-  // Opens the store once the way is clear, with the values held in memory
-  // meanwhile; false while it is still blocked.
-  bool openWhenClear(const char* goingOnWith) const;
-  // Closes the store, keeping its values in memory.
-  void letGoOfStore() const;
-  // Moves an unreadable file aside and says so on stderr, naming what the
-  // store goes on with; true when it did.
-  bool keepUnreadableFileAside(bool parsedWithoutError, const char* goingOnWith) const;
-  // Writes what changed and reads what others changed, at once.
-  void syncStore() const;
-  void resyncIfDue() const;
-  // Takes in a change of the file made by someone else since it was last
-  // looked at. A file changed into one that cannot be read without loss
-  // is moved aside, and the values the program had are written anew.
-  void takeInOutsideChange() const;
-  // A fresh QSettings holding the values of the current one, so that an
-  // error status of the old one does not stick to later writes.
-  void reopenKeepingValues() const;
-  // Size, modification time and inode of the file, to notice an edit by
-  // hand or a file replaced by another program.
-  struct FileStamp {
-      long long size = -1, seconds = 0, nanoseconds = 0, inode = 0;
-      friend bool operator==(const FileStamp&, const FileStamp&) = default;
+  private:
+    enum class Way { Clear, ClearedNow, Blocked };
+    // Moves anything that is not a regular file out of the place of the
+    // settings file and of its lock file, saying so on stderr. Blocked when
+    // something stays there that QSettings must not open.
+    Way clearTheWay(const char* goingOnWith) const;
+    // Renames `path` to a free name beside it; the name, or empty.
+    QString moveAside(const QString& path) const;
+    // Opens the store once the way is clear, with the values held in memory
+    // meanwhile; false while it is still blocked.
+    bool openWhenClear(const char* goingOnWith) const;
+    // Closes the store, keeping its values in memory.
+    void letGoOfStore() const;
+    // Moves an unreadable file aside and says so on stderr, naming what the
+    // store goes on with; true when it did.
+    bool keepUnreadableFileAside(bool parsedWithoutError, const char* goingOnWith) const;
+    // Writes what changed and reads what others changed, at once.
+    void syncStore() const;
+    void resyncIfDue() const;
+    // Takes in a change of the file made by someone else since it was last
+    // looked at. A file changed into one that cannot be read without loss
+    // is moved aside, and the values the program had are written anew.
+    void takeInOutsideChange() const;
+    // A fresh QSettings holding the values of the current one, so that an
+    // error status of the old one does not stick to later writes.
+    void reopenKeepingValues() const;
+    // Size, modification time and inode of the file, to notice an edit by
+    // hand or a file replaced by another program.
+    struct FileStamp {
+        long long size = -1, seconds = 0, nanoseconds = 0, inode = 0;
+        friend bool operator==(const FileStamp&, const FileStamp&) = default;
     };
     FileStamp fileStamp() const;
 

@@ -42,7 +42,7 @@ class CuePlayback;
 // wins. A file that is there but holds no playable sound gives the system's
 // alert sound; without an audio output all is silent.
 class QtSoundPlayer : public QObject, public SoundPlayer {
-public:
+  public:
     explicit QtSoundPlayer(QObject* parent = nullptr);
     ~QtSoundPlayer() override;
 

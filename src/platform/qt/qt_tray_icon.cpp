@@ -16,7 +16,9 @@ namespace vekta {
 
 QtTrayIcon::QtTrayIcon() = default;
 
-QtTrayIcon::~QtTrayIcon() { remove(); }
+QtTrayIcon::~QtTrayIcon() {
+    remove();
+}
 
 bool QtTrayIcon::statusNotifierHostRegistered() {
     QDBusConnection bus = QDBusConnection::sessionBus();
@@ -63,7 +65,8 @@ bool QtTrayIcon::add(const QIcon& icon, const QString& tip, QMenu& menu, Handler
     icon_->show();
     const bool available = QSystemTrayIcon::isSystemTrayAvailable();
     if (!available)
-        std::fprintf(stderr, "vekta-dezez: no notification area; right-click the clock for its menu\n");
+        std::fprintf(stderr,
+                     "vekta-dezez: no notification area; right-click the clock for its menu\n");
     return available;
 }
 

@@ -21,7 +21,7 @@ namespace vekta {
 //   own showing of the exported menu, as the program does not know where
 //   the host wants it (under XWayland even the pointer position is stale).
 class QtTrayIcon : public TrayIcon {
-public:
+  public:
     QtTrayIcon();
     ~QtTrayIcon() override;
 

@@ -8,7 +8,7 @@ namespace vekta {
 // window then carries _NET_WM_STATE_ABOVE. Setting it on the QWindow keeps
 // the native window and its place, with no flicker.
 class QtZOrder : public ZOrder {
-public:
+  public:
     void setTopmost(QWidget& window, bool topmost) override;
 };
 

@@ -11,7 +11,7 @@ namespace vekta {
 // asks it to come to the front and ends.
 class SingleInstance : public QObject {
     Q_OBJECT
-public:
+  public:
     // `key` names what must not be shared, e.g. the settings file's path.
     explicit SingleInstance(const QString& key, QObject* parent = nullptr);
 
@@ -19,10 +19,10 @@ public:
     // forward; this one should end. Otherwise starts listening.
     bool handOverToRunningInstance();
 
-signals:
+  signals:
     void activationRequested();
 
-private:
+  private:
     QString name_;
     QLocalServer* server_ = nullptr;
 };

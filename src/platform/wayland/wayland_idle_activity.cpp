@@ -1,6 +1,5 @@
 #include "platform/wayland/wayland_idle_activity.h"
 
-
 #include <wayland-client.h>
 
 #include "ext-idle-notify-v1-client-protocol.h"
@@ -47,7 +46,8 @@ T* bind(wl_registry* registry, std::uint32_t name, const wl_interface& interface
 
 WaylandIdleActivity::WaylandIdleActivity(const SteadyClock& clock) : clock_(clock) {
     tick_.setInterval(int(kTimeoutMs));
-    QObject::connect(&tick_, &QTimer::timeout, [this] { report(notices_.tick(clock_.steadyMs())); });
+    QObject::connect(&tick_, &QTimer::timeout,
+                     [this] { report(notices_.tick(clock_.steadyMs())); });
 }
 
 WaylandIdleActivity::~WaylandIdleActivity() {

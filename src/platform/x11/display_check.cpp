@@ -44,7 +44,8 @@ bool prepareDisplay(std::string& why) {
     if (data)
         XFree(data);
     if (!managed)
-        std::fprintf(stderr, "vekta-dezez: no window manager found; the windows place themselves\n");
+        std::fprintf(stderr,
+                     "vekta-dezez: no window manager found; the windows place themselves\n");
     XCloseDisplay(connection);
     return true;
 }

@@ -1,6 +1,5 @@
 #include "platform/x11/x11_input_activity.h"
 
-
 #include <QSocketNotifier>
 
 // Xlib last: its macros clash with Qt's names.

@@ -18,7 +18,7 @@ namespace vekta {
 // a pointer grab, leave every other program able to take clicks. They are
 // removed at the next confinement and when the object goes.
 class X11Pointer : public Pointer {
-public:
+  public:
     X11Pointer();
     ~X11Pointer() override;
     X11Pointer(const X11Pointer&) = delete;
@@ -34,7 +34,7 @@ public:
     // The handle under which the window layer passes a widget.
     static ControlHandle handleOf(const QWidget* widget) { return widget; }
 
-private:
+  private:
     void removeBarriers();
 
     // A connection of its own for asking where the pointer is: the answer

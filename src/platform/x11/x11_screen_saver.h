@@ -1,7 +1,7 @@
 #pragma once
 
-#include "standby/screen_saver.h"
 #include "platform/dbus/session_bus_saver_holds.h"
+#include "standby/screen_saver.h"
 
 namespace vekta {
 
@@ -12,21 +12,21 @@ namespace vekta {
 // XWayland the X suspend does not reach the compositor and does not count;
 // when nothing holds, that is said once on stderr.
 class X11ScreenSaver : public ScreenSaver {
-public:
+  public:
     X11ScreenSaver();
     ~X11ScreenSaver() override;
 
     void inhibit() override;
     void release() override;
 
-private:
-  void sayNothingHolds();
+  private:
+    void sayNothingHolds();
 
-  bool held_ = false;
-  bool suspended_ = false;
-  // The X suspend holds the saver: an X server of its own, not XWayland.
-  bool suspendHolds_ = false;
-  SessionBusSaverHolds busHolds_;
+    bool held_ = false;
+    bool suspended_ = false;
+    // The X suspend holds the saver: an X server of its own, not XWayland.
+    bool suspendHolds_ = false;
+    SessionBusSaverHolds busHolds_;
 };
 
 } // namespace vekta

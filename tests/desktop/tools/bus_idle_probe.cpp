@@ -2,8 +2,8 @@
 // the clock, for the mutter session test: "answers" once ("none" and exit
 // status 1 when no service answers), then "input" for each input reported.
 
-#include "platform/linux/system_local_clock.h"
 #include "platform/dbus/bus_idle_time_activity.h"
+#include "platform/linux/system_local_clock.h"
 
 #include <QCoreApplication>
 

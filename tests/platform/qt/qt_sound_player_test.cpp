@@ -148,7 +148,7 @@ TEST(QtSoundPlayer, FilesWithoutSoundStartNoPlayback) {
 // Runs the player in a child process that finds no sound server: no server
 // socket where it looks, and no starting one of its own.
 class NoSoundServerTest : public ::testing::Test {
-protected:
+  protected:
     QTemporaryDir home;
 
     struct Run {

@@ -113,8 +113,9 @@ TEST_F(BusIdleTimeActivityTest, EachServiceRevealsTheSessionsInput) {
 TEST_F(BusIdleTimeActivityTest, WithoutAServiceItSaysItSeesNothing) {
     BusIdleTimeActivity source(clock, connection());
     EXPECT_FALSE(source.watch([](std::int64_t) {}));
-    BusIdleTimeActivity noBus(clock, QDBusConnection::connectToBus(
-        QStringLiteral("unix:path=/nonexistent/bus"), QStringLiteral("no-bus")));
+    BusIdleTimeActivity noBus(
+        clock, QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"),
+                                             QStringLiteral("no-bus")));
     EXPECT_FALSE(noBus.watch([](std::int64_t) {}));
 }
 

@@ -20,7 +20,7 @@ namespace {
 
 // Points the store at a fresh configuration folder for each test.
 class QtSettingsBackendTest : public ::testing::Test {
-protected:
+  protected:
     QTemporaryDir dir;
     QString file() const { return dir.filePath(QStringLiteral("Vekta_Devur.conf")); }
 

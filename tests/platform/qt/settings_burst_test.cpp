@@ -301,8 +301,7 @@ TEST(SettingsBurst, KillNineMidWriteLeavesEveryKeyWholeAndTheFileReadable) {
 
     // For the reader of the log: how often a kill came after a whole write,
     // and what the kills left in the folder besides the file and its lock.
-    std::cout << "kills after which the file held the other set: " << changed << " of "
-              << kTries;
+    std::cout << "kills after which the file held the other set: " << changed << " of " << kTries;
     const QStringList left =
         QDir(config.path())
             .entryList(QDir::Files | QDir::Hidden, QDir::Name)
