@@ -36,9 +36,6 @@ class SecondTick {
   public:
     TickPlan onWake(WallTime now);
 
-    // The second shown last, if any.
-    std::optional<std::int64_t> shownSecond() const { return shown_; }
-
   private:
     std::optional<std::int64_t> shown_;
 };

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <vector>
 
-class QWidget;
 struct xcb_connection_t;
 
 namespace vekta {
@@ -30,9 +29,6 @@ class X11Pointer : public Pointer {
                                              PixelPoint client) const override;
     void clipTo(const PixelBounds& bounds) override;
     int showCursor(bool show) override;
-
-    // The handle under which the window layer passes a widget.
-    static ControlHandle handleOf(const QWidget* widget) { return widget; }
 
   private:
     void removeBarriers();
