@@ -12,6 +12,16 @@ bool meetsAnyScreen(TwipsPoint p, double w, double h, const ScreenLayout& screen
     return false;
 }
 
+// Whether the point lies on one of the screens (their right and bottom
+// edges lie just outside).
+bool onAnyScreen(TwipsPoint p, const ScreenLayout& screens) {
+    for (const TwipsRect& s : screens.screens) {
+        if (p.x >= s.left && p.x < s.left + s.width && p.y >= s.top && p.y < s.top + s.height)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 TwipsPoint restoredPosition(const StoredPosition& stored, TwipsPoint start,
@@ -35,6 +45,10 @@ TwipsPoint restoredPosition(const StoredPosition& stored, TwipsPoint start,
 
 TwipsPoint startPosition(const StoredPosition& stored, TwipsPoint start, double windowWidth,
                          double windowHeight, const ScreenLayout& screens) {
+    // A place stored on any monitor, also one right of or below the primary
+    // screen, is where the user left the clock.
+    if (stored.x && stored.y && onAnyScreen({*stored.x, *stored.y}, screens))
+        return {*stored.x, *stored.y};
     const TwipsPoint p = restoredPosition(stored, start, screens);
     if (screens.screens.empty() || meetsAnyScreen(p, windowWidth, windowHeight, screens))
         return p;

@@ -35,7 +35,8 @@ struct TwipsPoint {
 TwipsPoint restoredPosition(const StoredPosition& stored, TwipsPoint start,
                             const ScreenLayout& screens);
 
-// The two checks, then a place the user can reach: when the window would meet
+// The stored place itself when its corner lies on any screen; otherwise the
+// two checks, then a place the user can reach: when the window would meet
 // no screen at all, the backup position if that is on a screen, otherwise the
 // primary screen's top-left corner.
 TwipsPoint startPosition(const StoredPosition& stored, TwipsPoint start, double windowWidth,

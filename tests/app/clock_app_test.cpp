@@ -220,12 +220,12 @@ TEST_F(ClockAppTest, PlaceOffEveryScreenFallsBackToTheReachableBackup) {
 
 TEST_F(ClockAppTest, RemovedScreenBringsTheWindowBackToThePrimary) {
     screens.all.push_back({1280, 0, 1024, 768});
-    settings.set("Position/X", "25000"); // on the second screen
+    settings.set("Position/X", "24000"); // on the second screen
     settings.set("Position/Y", "1500");
     settings.set("Position/XBackup", "22500");
     settings.set("Position/YBackup", "1500");
     load();
-    EXPECT_EQ(window().pos(), QPoint(1500, 100)); // beyond the primary: the backup place
+    EXPECT_EQ(window().pos(), QPoint(1600, 100)); // kept where it was left
     screens.change({{0, 0, 1280, 1024}});
     EXPECT_EQ(window().pos(), QPoint(0, 0));
 }

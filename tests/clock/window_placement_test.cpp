@@ -46,14 +46,26 @@ TEST(WindowPlacement, StartPositionFromStoredValues) {
         EXPECT_EQ(startPosition(c.stored, kStart, kW, kH, oneScreen()), c.expected) << c.rule;
 }
 
-TEST(WindowPlacement, SecondScreenKeepsAPlaceBeyondThePrimary) {
-    ScreenLayout two = oneScreen();
-    two.screens.push_back({19200, 0, 19200, 15360});
-    // Beyond the primary's right edge: the backup check takes over, as before.
-    EXPECT_EQ(startPosition({25000, 750, 300, 450}, kStart, kW, kH, two), (TwipsPoint{300, 450}));
-    // Left of the primary, where a second screen stands: kept.
-    two.screens.push_back({-19200, 0, 19200, 15360});
-    EXPECT_EQ(startPosition({-3000, 750, 300, 450}, kStart, kW, kH, two), (TwipsPoint{-3000, 750}));
+// Mended: a place on a second monitor right of or below the primary was
+// replaced by the backup at every start.
+TEST(WindowPlacement, APlaceOnAnyMonitorIsKept) {
+    ScreenLayout screens = oneScreen();
+    screens.screens.push_back({19200, 0, 19200, 15360});  // right of the primary
+    screens.screens.push_back({0, 15360, 19200, 15360});  // below it
+    screens.screens.push_back({-19200, 0, 19200, 15360}); // left of it
+    const struct {
+        const char* rule;
+        StoredPosition stored;
+        TwipsPoint expected;
+    } cases[] = {
+        {"on the monitor to the right", {25000, 750, 300, 450}, {25000, 750}},
+        {"on the monitor below", {1500, 20000, 300, 450}, {1500, 20000}},
+        {"on the monitor to the left", {-3000, 750, 300, 450}, {-3000, 750}},
+        {"between the monitors, on none", {25000, 20000, 300, 450}, {300, 450}},
+        {"beyond every monitor", {50000, 750, 300, 450}, {300, 450}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(startPosition(c.stored, kStart, kW, kH, screens), c.expected) << c.rule;
 }
 
 TEST(WindowPlacement, AfterAScreenChangeTheWindowStaysReachable) {

@@ -792,6 +792,38 @@ TEST_F(TwoMonitors, StandbyBlacksOutTheOtherMonitorAndClosesWithAClickThere) {
         << "the pointer stayed hidden after the screen closed";
 }
 
+// A clock left on the second monitor, right of the primary, comes back
+// there at the next start; a place on no monitor still gives the backup.
+TEST_F(TwoMonitors, AStoredPlaceOnTheSecondMonitorIsKept) {
+    SplitScreen split;
+    ASSERT_TRUE(split.ok()) << "xrandr --setmonitor failed";
+    const struct {
+        const char* x;
+        QPoint expected;
+    } cases[] = {{"12000", QPoint(800, 100)}, {"30000", QPoint(20, 30)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.x);
+        LaunchOptions options;
+        options.settings = SettingsValues{{QStringLiteral("Position"),
+                                           {{QStringLiteral("X"), QLatin1String(c.x)},
+                                            {QStringLiteral("Y"), QStringLiteral("1500")},
+                                            {QStringLiteral("XBackup"), QStringLiteral("300")},
+                                            {QStringLiteral("YBackup"), QStringLiteral("450")}}}};
+        auto& clock = startClock(options);
+        const auto window = clock.waitForWindow();
+        ASSERT_TRUE(window) << "the clock window did not appear";
+        QPoint at;
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                at = windowGeometry(*window).topLeft();
+                return at == c.expected;
+            },
+            3s))
+            << "the clock stands at " << at.x() << "," << at.y();
+        EXPECT_TRUE(clock.terminate());
+    }
+}
+
 // Keys count as activity: with a limit of 5 s ("SSaverTime" 0.1) and the
 // pointer resting all along, a key typed every two seconds keeps the
 // standby screen away for twelve seconds; once the typing stops, it comes
