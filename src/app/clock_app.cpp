@@ -96,9 +96,16 @@ void ClockApp::shutdown() {
     QCoreApplication::exit(0);
 }
 
+// The clock comes to the front, but never over a dialog the user has open:
+// the dialogs go back above it and the topmost keeps the keyboard, so that
+// what was being typed there goes on.
 void ClockApp::bringForward() {
     window_.raise();
-    window_.activateWindow();
+    QWidget* front = about_ ? static_cast<QWidget*>(about_) : options_;
+    if (options_ && about_ && options_->isActiveWindow())
+        front = options_;
+    keepDialogsAbove(front);
+    (front ? front : static_cast<QWidget*>(&window_))->activateWindow();
 }
 
 // ---- The second -----------------------------------------------------------

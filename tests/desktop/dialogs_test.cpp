@@ -310,6 +310,25 @@ TEST_F(Dialogs, NeverUnderTheClockAfterTheStandbyScreenClosed) {
     EXPECT_TRUE(staysAbove(*dialog, *clockWindow)) << "the clock stands above the dialog";
 }
 
+// A second start brings the running clock forward, but not over the open
+// options dialog, which keeps the keyboard: Escape still closes it.
+TEST_F(Dialogs, ASecondStartLeavesTheOpenDialogAboveAndFocused) {
+    const auto clockWindow = startTheClock();
+    ASSERT_TRUE(clockWindow) << "no window titled Form2 appeared";
+    const auto dialog = openOptions();
+    ASSERT_TRUE(dialog);
+
+    LaunchOptions again;
+    again.environment << QStringLiteral("XDG_CONFIG_HOME=") + clock().configHome();
+    ClockProcess second(again);
+    ASSERT_TRUE(second.started());
+    ASSERT_TRUE(second.waitForExit(5s)) << "the second start did not end";
+    EXPECT_TRUE(staysAbove(*dialog, *clockWindow)) << "the clock came over the dialog";
+    EXPECT_EQ(focusedWindow(), *dialog) << "the dialog lost the keyboard focus";
+    ASSERT_TRUE(typeKeys({QStringLiteral("Escape")}));
+    EXPECT_TRUE(isGone(clock(), kOptionsTitle)) << "Escape did not close the dialog";
+}
+
 // ---- On a scaled screen ---------------------------------------------------
 
 // Qt programs started while this lives scale their windows by dpi / 96 (the
