@@ -9,7 +9,7 @@
 #include "standby/standby_screen.h"
 #include "watchers/activity_service.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QMenu>
 
 #include <cstdio>
@@ -150,6 +150,7 @@ void ClockApp::checkAlarm(const ClockReading& now) {
     case AlarmAction::None:
         break;
     case AlarmAction::OpenAlarmScreen:
+        closeMenus();
         standbyScreen().showAlarmMessage(step.decision.message);
         cues_.playAlarmCue();
         standbyScreen().showModal();
@@ -162,6 +163,17 @@ void ClockApp::checkAlarm(const ClockReading& now) {
 }
 
 // ---- The standby screen ---------------------------------------------------
+
+// A menu left open would stay drawn above the full-screen alarm screen and
+// still be open once it has closed.
+void ClockApp::closeMenus() {
+    for (int i = 0; i < 8; ++i) {
+        QWidget* popup = QApplication::activePopupWidget();
+        if (!popup)
+            break;
+        popup->close();
+    }
+}
 
 StandbyScreen& ClockApp::standbyScreen() {
     if (!standby_) {

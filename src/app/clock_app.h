@@ -57,6 +57,7 @@ class ClockApp : public QObject {
     void readIdleOptions();
     void onTrayEvent(TrayEvent event, QPoint globalPos);
     StandbyScreen& standbyScreen();
+    void closeMenus();
     bool standbyActive() const;
     void prepareStandbyScreen();
     // Puts the open dialogs in the clock's layer (on top or not) and above

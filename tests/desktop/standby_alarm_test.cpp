@@ -4,6 +4,7 @@
 // must cover the whole screen, hide the pointer, hold off the X screen saver,
 // play its cue, and give everything back when a key closes it.
 
+#include "clock_menu.h"
 #include "desktop_harness.h"
 
 #include <gtest/gtest.h>
@@ -650,6 +651,29 @@ TEST_P(AlarmScreen, OpensAtTheAlarmSecondAndRingsOnce) {
 
 INSTANTIATE_TEST_SUITE_P(Formats, AlarmScreen, ::testing::ValuesIn(kAlarmCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A tray menu open when the alarm second comes closes: it is not drawn
+// above the alarm screen, and not open once the screen has closed.
+TEST_F(DesktopTest, TheAlarmClosesAnOpenMenu) {
+    LaunchOptions options;
+    options.settings =
+        SettingsValues{{QStringLiteral("Optionen"),
+                        {{QStringLiteral("Alarm"), QStringLiteral("1")},
+                         {QStringLiteral("Alarmzeit"), QStringLiteral("07:05:00")}}}};
+    options.fakeTime = QStringLiteral("2010-11-29 07:04:56");
+    auto& clock = startClock(options);
+    ASSERT_TRUE(clock.waitForWindow()) << "the clock window did not appear";
+    ASSERT_TRUE(menu::openFromTray(clock.pid())) << "a right click on the tray icon opened no menu";
+    std::optional<WindowId> screen;
+    ASSERT_TRUE(waitUntil([&] { return (screen = standbyWindow(clock.pid())).has_value(); }, 8s))
+        << "no alarm screen";
+    EXPECT_TRUE(waitUntil([&] { return popupWindows(clock.pid()).empty(); }, 2s))
+        << "the menu stayed open over the alarm screen";
+    ASSERT_TRUE(xdotool({"key", "shift"}).ok());
+    ASSERT_TRUE(waitUntil([&] { return !standbyWindow(clock.pid()); }, 3s))
+        << "Shift did not close the alarm screen";
+    EXPECT_TRUE(popupWindows(clock.pid()).empty()) << "the menu is open after the alarm screen";
+}
 
 // ---- Standby after idle time ------------------------------------------------------
 
