@@ -18,6 +18,7 @@
 #include "platform/x11/x11_input_activity.h"
 #include "platform/x11/x11_pointer.h"
 #include "platform/x11/x11_screen_saver.h"
+#include "platform/x11/x11_taskbar_presence.h"
 #include "platform/x11/x11_window_position.h"
 #include "watchers/activity_service.h"
 #include "watchers/compositor_activity.h"
@@ -65,6 +66,7 @@ int main(int argc, char** argv) {
     vekta::QtTrayIcon tray;
     vekta::QtZOrder zOrder;
     vekta::X11WindowPosition windowPosition;
+    vekta::X11TaskbarPresence taskbar;
     vekta::X11Pointer pointer;
     vekta::X11ScreenSaver screenSaver;
     // Every source of input the desktop offers reports to the idle watcher.
@@ -80,9 +82,13 @@ int main(int argc, char** argv) {
                      true);
     }
     vekta::QtTimerFactory timers;
-    const vekta::Services services{settings, clock,  secondTimer,           screens, sound,
-                                   tray,     zOrder, windowPosition,        pointer, screenSaver,
-                                   activity, timers, vekta::programFolder()};
+    const vekta::Services services{settings,    clock,
+                                   secondTimer, screens,
+                                   sound,       tray,
+                                   zOrder,      windowPosition,
+                                   taskbar,     pointer,
+                                   screenSaver, activity,
+                                   timers,      vekta::programFolder()};
     vekta::ClockApp clockApp(services);
 
     QObject::connect(&instance, &vekta::SingleInstance::activationRequested, &clockApp,

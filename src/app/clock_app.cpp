@@ -3,6 +3,7 @@
 #include "about/about_box.h"
 #include "app/wall_clock_timer.h"
 #include "app/z_order.h"
+#include "clock/taskbar_presence.h"
 #include "options/options_dialog.h"
 #include "reading/display_text.h"
 #include "settings/number_conversion.h"
@@ -62,6 +63,7 @@ void ClockApp::start() {
     trayMenu_.markReading(displayMode_);
     showReading(services_.clock.read());
     window_.setWindowState(Qt::WindowNoState);
+    services_.taskbar.keepOff(window_);
     services_.tray.add(trayMenu_.windowIcon(), QStringLiteral("VEKTA-Dezez"), trayMenu_.menu(),
                        [this](TrayEvent e, QPoint at) { onTrayEvent(e, at); });
     window_.show();

@@ -11,6 +11,7 @@ class SoundPlayer;
 class TrayIcon;
 class ZOrder;
 class WindowPosition;
+class TaskbarPresence;
 class Pointer;
 class ScreenSaver;
 class ActivityService;
@@ -29,6 +30,7 @@ struct Services {
     TrayIcon& tray;
     ZOrder& zOrder;
     WindowPosition& windowPosition;
+    TaskbarPresence& taskbar;
     Pointer& pointer;
     ScreenSaver& screenSaver;
     // Input anywhere on the desktop, for the idle watcher.

@@ -111,6 +111,8 @@ TEST_F(ClockAppTest, FirstStartShowsTheTimeAtTheOriginAndWritesOnlyTheBackup) {
     EXPECT_EQ(tray.menu, &trayMenu()) << "the tray was not handed the tray menu";
     EXPECT_FALSE(onTopMarked());
     EXPECT_TRUE(zOrder.calls.empty());
+    EXPECT_EQ(fakes.taskbar.hiddenWhenKeptOff, std::vector<bool>{true})
+        << "the clock is not kept off the task bar before it is shown";
     ASSERT_EQ(settings.writes.size(), 2u);
     EXPECT_EQ(settings.writes[0],
               std::make_pair(std::string("Position/XBackup"), std::string("0")));

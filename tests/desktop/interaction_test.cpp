@@ -222,6 +222,26 @@ TEST_F(DesktopTest, AlwaysOnTopSetsAboveAndARestartRestoresIt) {
         << "after the restart the clock is not on top";
 }
 
+// The clock has no task-bar or pager entry: the window manager reads both
+// states at the first showing, and they stay when the clock goes on top.
+TEST_F(DesktopTest, TheClockStaysOffTheTaskBarAndThePager) {
+    auto& clock = startClock(launch(placedAt(1500, 750, 1)));
+    const auto window = clock.waitForWindow();
+    ASSERT_TRUE(window) << "no window titled Form2 appeared";
+    const auto skips = [&] {
+        const QString state = windowProperty(*window, QStringLiteral("_NET_WM_STATE"));
+        return state.contains(QStringLiteral("_NET_WM_STATE_SKIP_TASKBAR")) &&
+               state.contains(QStringLiteral("_NET_WM_STATE_SKIP_PAGER"));
+    };
+    EXPECT_TRUE(waitUntil(skips, 3s))
+        << windowProperty(*window, QStringLiteral("_NET_WM_STATE")).toStdString();
+    ASSERT_TRUE(menu::openFromTray(clock.pid())) << "a right click on the tray icon opened no menu";
+    ASSERT_TRUE(menu::choose(clock.pid(), menu::kOnTop)) << "the menu did not close";
+    EXPECT_TRUE(waitUntil([&] { return hasAbove(*window); }, 3s));
+    EXPECT_TRUE(skips()) << "on top lost the states: "
+                         << windowProperty(*window, QStringLiteral("_NET_WM_STATE")).toStdString();
+}
+
 // "Beenden" stores the place the clock was dragged to, ends the program
 // normally and takes the icon out of trayer's panel, which shrinks back to
 // the width it had before the clock started.

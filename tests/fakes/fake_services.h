@@ -27,6 +27,7 @@ struct FakeServices {
     FakeTrayIcon tray;
     FakeZOrder zOrder;
     FakeWindowPosition windowPosition;
+    FakeTaskbarPresence taskbar;
     FakePointer pointer;
     FakeScreenSaver screenSaver;
     FakeActivityService activity;
@@ -38,8 +39,8 @@ struct FakeServices {
     }
 
     Services services() {
-        return {settings,       clock,   secondTimer, screens,  sound,  tray,        zOrder,
-                windowPosition, pointer, screenSaver, activity, timers, "/opt/clock"};
+        return {settings,       clock,   secondTimer, screens,     sound,    tray,   zOrder,
+                windowPosition, taskbar, pointer,     screenSaver, activity, timers, "/opt/clock"};
     }
 };
 

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "clock/taskbar_presence.h"
 #include "clock/window_position.h"
+
+#include <QWidget>
+#include <vector>
 
 namespace vekta::test {
 
@@ -15,6 +19,14 @@ class FakeWindowPosition : public WindowPosition {
         ++systemMoves;
         return true;
     }
+};
+
+// Records the windows kept off the task bar, and whether each was still
+// hidden then.
+class FakeTaskbarPresence : public TaskbarPresence {
+  public:
+    std::vector<bool> hiddenWhenKeptOff;
+    void keepOff(QWidget& window) override { hiddenWhenKeptOff.push_back(!window.isVisible()); }
 };
 
 } // namespace vekta::test
