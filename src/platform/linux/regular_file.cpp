@@ -1,6 +1,8 @@
 #include "platform/linux/regular_file.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cerrno>
@@ -26,6 +28,25 @@ PathKind kindOf(mode_t mode) {
 }
 
 } // namespace
+
+bool makePrivateFolders(const QString& path) {
+    const QString folder = QDir::cleanPath(path);
+    struct stat st {};
+    if (::stat(QFile::encodeName(folder).constData(), &st) == 0)
+        return S_ISDIR(st.st_mode);
+    const QString parent = QFileInfo(folder).path();
+    if (parent != folder && !makePrivateFolders(parent))
+        return false;
+    // mkdir applies the umask, which can only take bits away from 0700.
+    return ::mkdir(QFile::encodeName(folder).constData(), 0700) == 0 || errno == EEXIST;
+}
+
+void createPrivateFile(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0)
+        ::close(fd);
+}
 
 PathKind pathKind(const QString& path) {
     const QByteArray name = QFile::encodeName(path);

@@ -28,6 +28,15 @@ inline bool isSpecial(PathKind kind) {
     return kind != PathKind::Absent && kind != PathKind::Regular && kind != PathKind::Folder;
 }
 
+// Makes the folder and any of its parents that are missing, each new one
+// for the user alone (0700) whatever the umask; folders that exist stay as
+// the user made them. False when the folder is not there afterwards.
+bool makePrivateFolders(const QString& path);
+
+// Creates an empty file for the user alone (0600) whatever the umask, when
+// nothing stands at `path`; anything there stays as it is.
+void createPrivateFile(const QString& path);
+
 // "a FIFO", "a socket", ... for a line on stderr.
 const char* describe(PathKind kind);
 

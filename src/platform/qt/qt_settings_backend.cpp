@@ -71,6 +71,11 @@ QString lockPath(const QString& path) {
 
 QtSettingsBackend::QtSettingsBackend(int resyncIntervalMs)
     : path_(userSettingsPath()), resyncIntervalMs_(resyncIntervalMs) {
+    // The alarm and the rest are the user's alone: a new folder is made
+    // 0700 and a new file 0600 whatever the umask. QSettings writes the file
+    // anew through a temporary one that takes over the old file's mode.
+    if (makePrivateFolders(QFileInfo(path_).absolutePath()))
+        createPrivateFile(path_);
     if (clearTheWay("the defaults") != Way::Blocked) {
         settings_ = openStore(path_);
         // A store killed in the middle of a write can leave its lock file
@@ -96,6 +101,9 @@ QString QtSettingsBackend::moveAside(const QString& path) const {
         aside = stamped + QStringLiteral("-%1").arg(n);
     if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()) != 0)
         return {};
+    // The file written in its place is the user's alone too.
+    if (path == path_)
+        createPrivateFile(path_);
     return aside;
 }
 

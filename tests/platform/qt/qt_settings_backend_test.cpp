@@ -60,6 +60,41 @@ TEST_F(QtSettingsBackendTest, HandWrittenListJoinsBackAndHandEditsAreSeen) {
     EXPECT_EQ(store.read("Optionen", "Alarm"), "1");
 }
 
+// Mended: under a permissive umask the folder and the file were open to
+// every user, who could then change the alarm. New ones are the user's
+// alone whatever the umask; a folder the user made stays as it is.
+TEST_F(QtSettingsBackendTest, NewFolderAndFileAreTheUsersAloneWhateverTheUmask) {
+    const QString config = dir.filePath(QStringLiteral("home/.config"));
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config);
+    const mode_t before = ::umask(0);
+    {
+        QtSettingsBackend store(0);
+        EXPECT_TRUE(store.write("Optionen", "Alarm", "1"));
+    }
+    ::umask(before);
+    const auto mode = [](const QString& path) {
+        struct stat st {};
+        EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
+        return st.st_mode & 0777;
+    };
+    EXPECT_EQ(mode(dir.filePath(QStringLiteral("home"))), 0700u);
+    EXPECT_EQ(mode(config), 0700u);
+    EXPECT_EQ(mode(config + QStringLiteral("/Vekta_Devur.conf")), 0600u);
+    EXPECT_EQ(mode(dir.path()), 0700u) << "QTemporaryDir's own folder";
+
+    // A folder the user made stays as it is.
+    const QString shared = dir.filePath(QStringLiteral("shared"));
+    ASSERT_TRUE(QDir().mkdir(shared));
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 0755), 0);
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, shared);
+    {
+        QtSettingsBackend store(0);
+        EXPECT_TRUE(store.write("Optionen", "Alarm", "1"));
+    }
+    EXPECT_EQ(mode(shared), 0755u);
+    EXPECT_EQ(mode(shared + QStringLiteral("/Vekta_Devur.conf")), 0600u);
+}
+
 TEST_F(QtSettingsBackendTest, WriteReportsFailureWhenAFolderStandsInTheFilesPlace) {
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("Vekta_Devur.conf")));
     QtSettingsBackend store(0);
