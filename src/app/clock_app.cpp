@@ -28,6 +28,9 @@ ClockApp::ClockApp(const Services& services, QObject* parent)
             [this](QPoint at) { onTrayEvent(TrayEvent::RightButton, at); });
     connect(&window_, &ClockWindow::pressed, this, [this] { keepDialogsAbove(); });
     connect(&window_, &ClockWindow::closeRequested, this, &ClockApp::shutdown);
+    // Stored at once, so that an X server that goes away before the program
+    // can end loses no drag.
+    connect(&window_, &ClockWindow::dragEnded, this, &ClockApp::storePlace);
 
     connect(&trayMenu_, &TrayMenu::aboutChosen, this, &ClockApp::showAbout);
     connect(&trayMenu_, &TrayMenu::readingChosen, this, &ClockApp::selectReading);
@@ -92,8 +95,7 @@ void ClockApp::shutdown() {
         return;
     shutDown_ = true;
     idle_.stop();
-    const TwipsPoint place = window_.placeToStore();
-    settings_.write({{Setting::X, numberText(place.x)}, {Setting::Y, numberText(place.y)}});
+    storePlace();
     services_.tray.remove();
     QCoreApplication::exit(0);
 }
@@ -101,6 +103,11 @@ void ClockApp::shutdown() {
 // The clock comes to the front, but never over a dialog the user has open:
 // the dialogs go back above it and the topmost keeps the keyboard, so that
 // what was being typed there goes on.
+void ClockApp::storePlace() {
+    const TwipsPoint place = window_.placeToStore();
+    settings_.write({{Setting::X, numberText(place.x)}, {Setting::Y, numberText(place.y)}});
+}
+
 void ClockApp::bringForward() {
     window_.raise();
     QWidget* front = about_ ? static_cast<QWidget*>(about_) : options_;

@@ -50,6 +50,7 @@ class ClockApp : public QObject {
 
   private:
     IdleStandby::Hooks idleHooks();
+    void storePlace();
     void onSecond();
     void showReading(const ClockReading& now);
     void storeReading();

@@ -222,6 +222,7 @@ void ClockWindow::dragHandlePressed(QWidget* control, QMouseEvent* event) {
     drag_.press(buttonBits(event->button()), p.x(), p.y());
     if (event->button() == Qt::LeftButton) {
         dragHandedOver_ = false;
+        movedInDrag_ = false;
         // Handed over at the press, the window manager's drag starts where
         // the pointer went down and follows its whole travel.
         if (ownMoves_.ignored())
@@ -244,6 +245,7 @@ void ClockWindow::dragHandleMoved(QWidget* control, QMouseEvent* event) {
     }
     const TwipsPerPixel f = placement_.factors();
     move(twipsToPixelsX(to.left, f), twipsToPixelsY(to.top, f));
+    movedInDrag_ = true;
     // Where the window manager carries the moves out, the window follows
     // the pointer's travel exactly; where it ignores them, it moves the
     // window itself.
@@ -263,8 +265,16 @@ void ClockWindow::handOverDrag() {
 void ClockWindow::dragHandleReleased(QMouseEvent* event) {
     hover_.elsewhere();
     showButtonLook();
+    endDrag(event);
     if (requestsMenu(event))
         emit menuRequested(event->globalPosition().toPoint());
+}
+
+void ClockWindow::endDrag(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !movedInDrag_)
+        return;
+    movedInDrag_ = false;
+    emit dragEnded();
 }
 
 void ClockWindow::mousePressEvent(QMouseEvent* event) {
@@ -274,6 +284,7 @@ void ClockWindow::mouseMoveEvent(QMouseEvent* event) {
     dragHandleMoved(this, event);
 }
 void ClockWindow::mouseReleaseEvent(QMouseEvent* event) {
+    endDrag(event);
     if (requestsMenu(event))
         emit menuRequested(event->globalPosition().toPoint());
 }

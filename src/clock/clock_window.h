@@ -53,6 +53,8 @@ class ClockWindow : public QWidget {
     void pressed();
     // The window was asked to close.
     void closeRequested();
+    // A drag of the program's own moved the window and the button is up.
+    void dragEnded();
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -73,6 +75,7 @@ class ClockWindow : public QWidget {
     void dragHandlePressed(QWidget* control, QMouseEvent* event);
     void dragHandleMoved(QWidget* control, QMouseEvent* event);
     void dragHandleReleased(QMouseEvent* event);
+    void endDrag(QMouseEvent* event);
     // Hands the drag to the window manager where the program's own moves
     // have no effect.
     void handOverDrag();
@@ -98,6 +101,8 @@ class ClockWindow : public QWidget {
     WindowDrag drag_;
     OwnMoveCheck ownMoves_;
     bool dragHandedOver_ = false;
+    // The window moved since the left button went down.
+    bool movedInDrag_ = false;
     bool watchingScreens_ = false;
     GlyphWidths glyphWidths_{};
     DigitRowState row_ = initialDigitRow();

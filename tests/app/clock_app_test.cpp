@@ -200,6 +200,19 @@ TEST_F(ClockAppTest, StoredPlaceAndDragFollowWhereTheWindowReallyStands) {
     EXPECT_EQ(settings.values.at("Position/Y"), "3000");
 }
 
+// The place is stored when a drag ends, not only at shutdown: a program that
+// dies with its X server loses no drag.
+TEST_F(ClockAppTest, TheEndOfADragStoresThePlace) {
+    load();
+    QTest::mousePress(&panel(), Qt::LeftButton, {}, QPoint(60, 10));
+    QTest::mouseMove(&panel(), QPoint(80, 25));
+    EXPECT_EQ(settings.values.count("Position/X"), 0u) << "stored in the middle of the drag";
+    QTest::mouseRelease(&panel(), Qt::LeftButton, {}, QPoint(80, 25));
+    EXPECT_EQ(settings.values.at("Position/X"), std::to_string(window().x() * 15));
+    EXPECT_EQ(settings.values.at("Position/Y"), std::to_string(window().y() * 15));
+    EXPECT_NE(window().pos(), QPoint(0, 0));
+}
+
 // Closing the clock window (as a window manager's close does) ends the
 // program with the place stored.
 TEST_F(ClockAppTest, ClosingTheWindowStoresThePlace) {

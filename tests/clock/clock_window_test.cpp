@@ -108,11 +108,19 @@ TEST_F(ClockWindowTest, IgnoredMovesHandTheDragToTheWindowManagerAndTheRealPlace
     EXPECT_EQ(window.placeToStore(), (TwipsPoint{8385, 7305}));
 }
 
-// Where the window follows, the drag stays the program's own.
+// Where the window follows, the drag stays the program's own; its end is
+// reported once, and a click that moves nothing reports none.
 TEST_F(ClockWindowTest, FollowedMovesKeepTheDragOwn) {
+    QSignalSpy ended(&window, &ClockWindow::dragEnded);
     dragSixSteps();
     EXPECT_EQ(windowPosition.systemMoves, 0);
     EXPECT_EQ(window.pos(), QPoint(60, 0));
+    EXPECT_EQ(ended.count(), 0) << "reported before the button is up";
+    sendLeft(QEvent::MouseButtonRelease, {110, 10}, Qt::NoButton);
+    EXPECT_EQ(ended.count(), 1);
+    sendLeft(QEvent::MouseButtonPress, {110, 10}, Qt::LeftButton);
+    sendLeft(QEvent::MouseButtonRelease, {110, 10}, Qt::NoButton);
+    EXPECT_EQ(ended.count(), 1) << "a click without a move counted as a drag";
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include <QElapsedTimer>
 
 #include <cmath>
@@ -273,6 +275,24 @@ TEST_F(DesktopTest, QuitStoresThePlaceEndsTheProgramAndLeavesNoTrayIcon) {
     EXPECT_TRUE(waitUntil([&] { return trayPanelGeometry().width() <= emptyPanelWidth; }, 5s))
         << "the tray panel keeps a slot: " << trayPanelGeometry().width() << " px wide, "
         << emptyPanelWidth << " px before the clock started";
+}
+
+// The place of a drag is stored when the drag ends: a clock that dies
+// without its shutdown (its X server gone, or killed) keeps it.
+TEST_F(DesktopTest, ADragIsStoredWhenItEnds) {
+    auto& clock = startClock(launch(placedAt(4500, 3000, 1)));
+    const auto window = clock.waitForWindow();
+    ASSERT_TRUE(window) << "no window titled Form2 appeared";
+    const QPoint from = windowGeometry(*window).topLeft() + kOnPanel;
+    ASSERT_TRUE(dragPointer(from, from + QPoint(40, 30)).ok());
+    ASSERT_TRUE(
+        waitUntil([&] { return windowGeometry(*window).topLeft() == QPoint(340, 230); }, 3s))
+        << "the drag did not move the clock to 340,230";
+    EXPECT_TRUE(storesSoon(clock, "Position", "X", QStringLiteral("5100")));
+    EXPECT_TRUE(storesSoon(clock, "Position", "Y", QStringLiteral("3450")));
+    ASSERT_TRUE(clock.signalAndWait(SIGKILL, 5s));
+    EXPECT_EQ(stored(clock, "Position", "X"), QStringLiteral("5100"));
+    EXPECT_EQ(stored(clock, "Position", "Y"), QStringLiteral("3450"));
 }
 
 // The round button's look, watched in screenshots of the clock at 100, 50 px.
