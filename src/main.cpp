@@ -31,7 +31,8 @@
 int main(int argc, char** argv) {
     vekta::ensureHomeIsSet();
     std::string why;
-    if (!vekta::prepareDisplay(why)) {
+    vekta::DisplayCheck displayCheck;
+    if (!displayCheck.prepare(why)) {
         std::fprintf(stderr, "vekta-dezez: %s\n", why.c_str());
         return 1;
     }
@@ -43,6 +44,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_XCB_NO_MITSHM"))
         qputenv("QT_XCB_NO_MITSHM", "1");
     QApplication app(argc, argv);
+    displayCheck.close(); // Qt holds a connection of its own now
     QApplication::setQuitOnLastWindowClosed(false);
     // Styles cache their drawings per palette, and every opening of a dialog
     // brings a new palette: left at Qt's 10 MB, the cache would fill with

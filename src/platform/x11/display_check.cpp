@@ -7,7 +7,7 @@
 
 namespace vekta {
 
-bool prepareDisplay(std::string& why) {
+bool DisplayCheck::prepare(std::string& why) {
     // The clock places its own windows and moves the pointer, which Wayland
     // forbids: under Wayland it runs through XWayland.
     const char* platform = std::getenv("QT_QPA_PLATFORM");
@@ -46,8 +46,14 @@ bool prepareDisplay(std::string& why) {
     if (!managed)
         std::fprintf(stderr,
                      "vekta-dezez: no window manager found; the windows place themselves\n");
-    XCloseDisplay(connection);
+    connection_ = connection;
     return true;
+}
+
+void DisplayCheck::close() {
+    if (connection_)
+        XCloseDisplay(connection_);
+    connection_ = nullptr;
 }
 
 } // namespace vekta
