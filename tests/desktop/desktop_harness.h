@@ -85,6 +85,10 @@ struct Window {
 // Polls `condition` every 50 ms until it holds or the deadline passes.
 // True when it held.
 bool waitUntil(const std::function<bool()>& condition, Millis deadline);
+// True when `condition` holds at none of the polls over `duration`.
+inline bool staysFalse(const std::function<bool()>& condition, Millis duration) {
+    return !waitUntil(condition, duration);
+}
 
 // Every viewable window of process `pid` whose title matches the regular
 // expression `title`, now. The match is case-sensitive (xdotool's own match

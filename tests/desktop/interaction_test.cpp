@@ -277,6 +277,32 @@ TEST_F(DesktopTest, QuitStoresThePlaceEndsTheProgramAndLeavesNoTrayIcon) {
         << emptyPanelWidth << " px before the clock started";
 }
 
+// The tray menu opens where the right button is released: a press on the
+// icon, a slip upwards and the release run no item (with the tray at the
+// top, what lies under the pointer then would be an item of a menu opened
+// at the press).
+TEST_F(DesktopTest, TheTrayMenuOpensAtTheReleaseAndRunsNothing) {
+    auto& clock = startClock(launch(placedAt(4500, 3000, 1)));
+    ASSERT_TRUE(clock.waitForWindow()) << "no window titled Form2 appeared";
+    const auto icon = findTrayIcon(programWmClass(), 10s);
+    ASSERT_TRUE(icon) << "no icon in the tray";
+    const QPoint at = icon->geometry.center();
+    ASSERT_TRUE(
+        xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "mousedown", "3"})
+            .ok());
+    EXPECT_TRUE(staysFalse([&] { return !popupWindows(clock.pid()).empty(); }, 500ms))
+        << "the menu opened at the press";
+    ASSERT_TRUE(xdotool({"mousemove", QString::number(at.x()), QString::number(at.y() + 16),
+                         "mouseup", "3"})
+                    .ok());
+    EXPECT_TRUE(waitUntil([&] { return !popupWindows(clock.pid()).empty(); }, 3s))
+        << "no menu at the release";
+    EXPECT_TRUE(staysFalse([&] { return !clock.isRunning(); }, 1s)) << "the release ran an item";
+    ASSERT_TRUE(xdotool({"key", "Escape"}).ok());
+    EXPECT_TRUE(waitUntil([&] { return popupWindows(clock.pid()).empty(); }, 3s));
+    EXPECT_TRUE(clock.isRunning());
+}
+
 // The place of a drag is stored when the drag ends: a clock that dies
 // without its shutdown (its X server gone, or killed) keeps it.
 TEST_F(DesktopTest, ADragIsStoredWhenItEnds) {

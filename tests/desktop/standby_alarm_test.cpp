@@ -401,11 +401,6 @@ void keepForViewing(const QImage& shot, const QString& name) {
         shot.save(QDir(folder).filePath(name + QStringLiteral(".png")));
 }
 
-// True when `condition` holds at none of the polls over `duration`.
-bool staysFalse(const std::function<bool()>& condition, Millis duration) {
-    return !waitUntil(condition, duration);
-}
-
 // ---- Standby from the tray ----------------------------------------------------
 
 using StandbyScreen = DesktopTest;

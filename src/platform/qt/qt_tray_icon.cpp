@@ -8,11 +8,48 @@
 #include <QDBusInterface>
 #include <QElapsedTimer>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QSystemTrayIcon>
 
 #include <cstdio>
 
 namespace vekta {
+namespace {
+
+// Qt's embedded tray icon reports the right button at its press. A menu
+// that opens at the press runs the item under the pointer at the release:
+// a slip of the hand while pressing ends the program through "Beenden".
+// This filter swallows the press on the icon's window (whichever window Qt
+// makes for it, also when a tray comes up later) and reports the release.
+class MenuAtRelease : public QObject {
+  public:
+    explicit MenuAtRelease(TrayIcon::Handler handler) : handler_(std::move(handler)) {}
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease &&
+            type != QEvent::MouseButtonDblClick)
+            return false;
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() != Qt::RightButton || !watched->inherits("QSystemTrayIconSys"))
+            return false;
+        if (type == QEvent::MouseButtonRelease) {
+            // Queued: the menu may run "Beenden", whose remove() deletes the
+            // icon's window while its own mouse handler is still running.
+            const QPoint at = mouse->globalPosition().toPoint();
+            QMetaObject::invokeMethod(
+                qApp, [handler = handler_, at] { handler(TrayEvent::RightButton, at); },
+                Qt::QueuedConnection);
+        }
+        return true;
+    }
+
+  private:
+    TrayIcon::Handler handler_;
+};
+
+} // namespace
 
 QtTrayIcon::QtTrayIcon() = default;
 
@@ -57,10 +94,10 @@ bool QtTrayIcon::add(const QIcon& icon, const QString& tip, QMenu& menu, Handler
             [handler](QSystemTrayIcon::ActivationReason reason) {
                 if (reason == QSystemTrayIcon::DoubleClick)
                     handler(TrayEvent::LeftDoubleClick, QCursor::pos());
-                else if (reason == QSystemTrayIcon::Context)
-                    handler(TrayEvent::RightButton, QCursor::pos());
             },
             Qt::QueuedConnection);
+        releaseMenu_ = std::make_unique<MenuAtRelease>(handler);
+        qApp->installEventFilter(releaseMenu_.get());
     }
     icon_->show();
     const bool available = QSystemTrayIcon::isSystemTrayAvailable();
@@ -71,6 +108,7 @@ bool QtTrayIcon::add(const QIcon& icon, const QString& tip, QMenu& menu, Handler
 }
 
 void QtTrayIcon::remove() {
+    releaseMenu_.reset();
     if (icon_) {
         icon_->hide();
         icon_.reset();

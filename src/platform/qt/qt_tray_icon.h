@@ -4,6 +4,7 @@
 
 #include <memory>
 
+class QObject;
 class QSystemTrayIcon;
 
 namespace vekta {
@@ -34,6 +35,9 @@ class QtTrayIcon : public TrayIcon {
 
   private:
     std::unique_ptr<QSystemTrayIcon> icon_;
+    // Turns the right button's press on the embedded icon into a menu at
+    // its release.
+    std::unique_ptr<QObject> releaseMenu_;
 };
 
 } // namespace vekta
