@@ -131,6 +131,8 @@ void ClockApp::onSecond() {
     if (!plan.refresh)
         return;
     showReading(now);
+    if (standby_)
+        standby_->onSecond();
     readIdleOptions();
     // A pointer warped by another program sends no motion: this look sees it.
     idle_.lookNow();
@@ -139,6 +141,10 @@ void ClockApp::onSecond() {
 }
 
 void ClockApp::showReading(const ClockReading& now) {
+    // Nothing is drawn behind the standby screen: the clock catches up when
+    // the screen closes.
+    if (standby_ && standby_->isVisible())
+        return;
     if (const auto text = readingText(displayMode_, services_.clock, now.local))
         window_.showReading(displayMode_, *text);
 }
@@ -188,7 +194,10 @@ StandbyScreen& ClockApp::standbyScreen() {
     if (!standby_) {
         standby_ = new StandbyScreen(services_.clock, services_.pointer, services_.screenSaver,
                                      services_.screens, &window_);
-        connect(standby_, &StandbyScreen::closed, this, [this] { keepDialogsAbove(); });
+        connect(standby_, &StandbyScreen::closed, this, [this] {
+            showReading(services_.clock.read());
+            keepDialogsAbove();
+        });
     }
     return *standby_;
 }

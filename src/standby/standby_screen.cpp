@@ -49,7 +49,7 @@ StandbyScreen::StandbyScreen(const LocalClock& clock, Pointer& pointer, ScreenSa
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), clock_(clock),
       pointer_(pointer), screenSaver_(screenSaver), screens_(screens), canvas_(new QWidget(this)),
       emblem_(new QLabel(canvas_)), upperLine_(new QLabel(canvas_)),
-      stardateLine_(new QLabel(canvas_)), stardateTimer_(new QTimer(this)) {
+      stardateLine_(new QLabel(canvas_)) {
     setObjectName(QStringLiteral("Form5"));
     setWindowTitle(QStringLiteral("Form5"));
     setWindowModality(Qt::ApplicationModal);
@@ -59,7 +59,6 @@ StandbyScreen::StandbyScreen(const LocalClock& clock, Pointer& pointer, ScreenSa
     emblem_->setObjectName(QStringLiteral("Image5"));
     upperLine_->setObjectName(QStringLiteral("Label13"));
     stardateLine_->setObjectName(QStringLiteral("Label14"));
-    stardateTimer_->setObjectName(QStringLiteral("Timer4"));
 
     PictureStore::instance(); // makes sure the compiled-in pictures are registered
     emblem_->setPixmap(QPixmap(QStringLiteral(":/pictures/emblem.png")));
@@ -77,9 +76,6 @@ StandbyScreen::StandbyScreen(const LocalClock& clock, Pointer& pointer, ScreenSa
          {canvas_, static_cast<QWidget*>(emblem_), static_cast<QWidget*>(upperLine_),
           static_cast<QWidget*>(stardateLine_)})
         control->installEventFilter(this);
-
-    stardateTimer_->setInterval(1000);
-    connect(stardateTimer_, &QTimer::timeout, this, &StandbyScreen::refreshStardate);
 
     applyDesign();
 }
@@ -158,15 +154,12 @@ void StandbyScreen::load() {
     upperLine_->setGeometry(toPixels(0, l.upperLineTop, l.upperLineWidth, kUpperLine.height));
     stardateLine_->setGeometry(
         toPixels(0, l.stardateLineTop, l.stardateLineWidth, kStardateLine.height));
-
-    stardateTimer_->start();
 }
 
 void StandbyScreen::unload() {
     if (!loaded_)
         return;
     loaded_ = false;
-    stardateTimer_->stop();
     releaseKeyboard();
     uncoverOtherScreens();
     hide();
@@ -180,8 +173,15 @@ void StandbyScreen::unload() {
     applyDesign();
 }
 
+void StandbyScreen::onSecond() {
+    if (loaded_)
+        refreshStardate();
+}
+
 void StandbyScreen::refreshStardate() {
-    stardateLine_->setText(QString::fromStdString("Stardate " + stardateString(clock_.now())));
+    const QString text = QString::fromStdString("Stardate " + stardateString(clock_.now()));
+    if (text != stardateLine_->text())
+        stardateLine_->setText(text);
 }
 
 void StandbyScreen::showAlarmMessage(std::string_view message) {

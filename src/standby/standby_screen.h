@@ -7,7 +7,6 @@
 
 class QEventLoop;
 class QLabel;
-class QTimer;
 
 namespace vekta {
 
@@ -54,6 +53,11 @@ class StandbyScreen : public QWidget {
     // centred. Loads the screen first when it is not loaded; does not show it.
     void showAlarmMessage(std::string_view message);
 
+    // The second tick while the screen is loaded: the stardate line follows
+    // the clock. Its text changes far less often than every second and is
+    // set only when it does.
+    void onSecond();
+
     // Lower and raise the pointer's display count until it is below 0, or
     // until it is 0 or more. Each makes at least one call.
     void hidePointer();
@@ -90,7 +94,6 @@ class StandbyScreen : public QWidget {
     QLabel* emblem_;
     QLabel* upperLine_;
     QLabel* stardateLine_;
-    QTimer* stardateTimer_;
 
     std::vector<QWidget*> otherScreens_;
 

@@ -317,6 +317,26 @@ TEST_F(ClockAppTest, TrayDoubleClickRunsStandbyOnceAtATime) {
     EXPECT_EQ(sound.played.size(), 2u);
 }
 
+// Behind the standby screen the clock is not redrawn; it shows the time
+// again as soon as the screen closes. The screen's stardate follows the
+// second tick.
+TEST_F(ClockAppTest, NothingIsRedrawnBehindTheStandbyScreen) {
+    load();
+    QString shownWhileUp;
+    QString stardate;
+    closeStandbyWhenUp([&](StandbyScreen& screen) {
+        clock.time = {2010, 11, 29, 23, 59, 59};
+        clock.utc += 8 * 3600 + 38 * 60 + 26;
+        secondTimer.fire();
+        shownWhileUp = shownReading();
+        stardate = screen.findChild<QLabel*>(QStringLiteral("Label14"))->text();
+    });
+    menuItem("mnuStandby").trigger();
+    EXPECT_EQ(shownWhileUp, QStringLiteral("15:21:33")) << "redrawn behind the standby screen";
+    EXPECT_EQ(shownReading(), QStringLiteral("23:59:59")) << "not redrawn once it closed";
+    EXPECT_TRUE(stardate.startsWith(QStringLiteral("Stardate "))) << stardate.toStdString();
+}
+
 // A notification area that shows the menu itself runs "Standby-Modus"
 // outside the tray guard; a double click on the icon meanwhile neither opens
 // a second screen nor plays the cue again.

@@ -107,11 +107,15 @@ TEST_F(StandbyScreenTest, CoversThePrimaryScreenWithTheLinesInTheirColoursAndThe
         for (const char* name : {"Label13", "Label14"})
             EXPECT_EQ(control(name)->palette().color(QPalette::WindowText), QColor("#A5A5DE"))
                 << name;
-        EXPECT_TRUE(control<QTimer>("Timer4")->isActive());
-        EXPECT_EQ(control<QTimer>("Timer4")->interval(), 1000);
+        // The stardate follows the second tick.
+        clock.time.minute = 22;
+        form.onSecond();
+        EXPECT_EQ(control("Label14")->text(), "Stardate 01129.1522");
         pressKey(&form, Qt::Key_Escape);
     });
-    EXPECT_FALSE(control<QTimer>("Timer4")->isActive());
+    clock.time.minute = 23;
+    form.onSecond();
+    EXPECT_EQ(control("Label14")->text(), "s") << "refreshed while closed";
 }
 
 TEST_F(StandbyScreenTest, AnyKeyOrClickOnAnyPartClosesIt) {
@@ -194,7 +198,9 @@ TEST_F(StandbyScreenTest, TheAlarmUseShowsTheMessageCentredWithoutTheStardateLin
         EXPECT_EQ(upper->y(), 416);         // the top stays where the load put it
         EXPECT_GT(upper->height(), 3 * 48); // grown to four lines
         EXPECT_EQ(upper->geometry().center().x(), QRect(0, 0, 1280, 1024).center().x());
-        EXPECT_TRUE(control<QTimer>("Timer4")->isActive()); // the hidden line still refreshes
+        clock.time.minute = 22; // the hidden line still refreshes
+        form.onSecond();
+        EXPECT_EQ(control("Label14")->text(), "Stardate 01129.1522");
         click(upper);
     });
     EXPECT_EQ(pointer.displayCount, 0);
