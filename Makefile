@@ -1,25 +1,34 @@
 # Entry points: `make run` builds the program alone and starts it, `make test`
 # builds everything and runs every test, `make bench` runs the benchmarks.
-# Each target first installs whatever Debian packages are missing.
+# Each target first installs whatever Debian packages it is missing: `make run`
+# only what building and running the program need, `make test` the test beds
+# as well (see scripts/install-deps.sh).
 BUILD ?= build
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 PREFIX ?= /usr/local
+# A build folder configured for the program alone: no tests, no benchmarks,
+# so that neither their libraries nor their build time are needed.
+PROGRAM_ONLY = -DBUILD_TESTING=OFF -DVEKTA_BENCHMARKS=OFF
 
-.PHONY: all deps configure build run test bench bench-long kill-test clean install package install-autostart uninstall-autostart sanitize fuzz
+.PHONY: all deps configure build run test bench bench-long kill-test clean install uninstall package install-autostart uninstall-autostart sanitize fuzz
 
 all: build
 
 deps:
-	@scripts/install-deps.sh
+	@scripts/install-deps.sh test
 
 configure: deps
-	@cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS) >/dev/null
+	@cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS) -DBUILD_TESTING=ON -DVEKTA_BENCHMARKS=ON >/dev/null
 
 build: configure
 	@cmake --build $(BUILD)
 
 # Only the program and what it needs (its sound cues): no tests, no benchmarks.
-run: configure
+# Ctrl-C ends the clock, and `make run` with it, as the way to stop it: the
+# script takes the terminal's Ctrl-C for itself (see run-clock.sh).
+run:
+	@scripts/install-deps.sh run
+	@cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS) $(PROGRAM_ONLY) >/dev/null
 	@cmake --build $(BUILD) --target vekta-dezez
 	@scripts/run-clock.sh $(BUILD)/vekta-dezez
 
@@ -62,9 +71,19 @@ kill-test: build
 	@tests/desktop/with-desktop.sh -- $(BUILD)/tests/desktop/kill_test $(KILL_TRIES)
 
 # `make install PREFIX=... [DESTDIR=...]`: the program and its cues in
-# PREFIX/lib/vekta-dezez, a link in PREFIX/bin, desktop entry, icons, metainfo.
-install: build
+# PREFIX/lib/vekta-dezez, a link in PREFIX/bin, desktop entry, icons, metainfo,
+# manual page. Only the program and its files are built for it.
+install:
+	@scripts/install-deps.sh run
+	@cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS) $(PROGRAM_ONLY) >/dev/null
+	@cmake --build $(BUILD)
 	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# `make uninstall [DESTDIR=...]`: removes every file the last `make install`
+# from $(BUILD) put in place, as listed in its install_manifest.txt, and the
+# program's folder. The settings in ~/.config stay.
+uninstall:
+	@packaging/uninstall.sh $(BUILD)/install_manifest.txt
 
 # The Debian package, written to $(BUILD).
 package: build

@@ -13,6 +13,23 @@
 # started.
 set -euo pipefail
 
+# Ctrl-C is how the clock is stopped here. A terminal sends it to its whole
+# foreground process group, so `make run` would take it as its own
+# interruption and report an error. Started from a terminal, the script runs
+# itself again as a job of its own (job control puts it in its own process
+# group and gives it the terminal), where Ctrl-C reaches only the clock and
+# what was started for it; the end by Ctrl-C is then a normal end.
+if [[ -t 0 && -z ${_VEKTA_RUN_CLOCK_JOB:-} ]]; then
+    set -m
+    status=0
+    _VEKTA_RUN_CLOCK_JOB=1 "${BASH_SOURCE[0]}" "$@" || status=$?
+    if ((status == 130)); then
+        status=0
+    fi
+    exit "$status"
+fi
+unset _VEKTA_RUN_CLOCK_JOB
+
 if (($# != 1)); then
     echo "usage: $0 BINARY" >&2
     exit 2

@@ -75,7 +75,21 @@ fi
 kill -TERM "$runner"
 wait "$runner" || true
 runner=""
+
+# Ctrl-C on the terminal is how `make run` is ended: make must see a normal
+# end, not an interruption or a failure of its recipe.
+printf 'run:\n\t@%s %s\n' "$source_dir/scripts/run-clock.sh" "$work/program/vekta-dezez" \
+    >"$work/Makefile"
+status=0
+env -u DISPLAY -u WAYLAND_DISPLAY XDG_CONFIG_HOME="$work/config" \
+    "$source_dir/scripts/tests/ctrl_c_in_terminal.py" 60 'enlarged 4x in' \
+    make -f "$work/Makefile" run >"$work/terminal" 2>&1 || status=$?
+((status == 0)) || fail "Ctrl-C ended make run with status $status: $(cat "$work/terminal")"
+if grep -q '\*\*\*' "$work/terminal"; then
+    fail "make reported an error on Ctrl-C: $(grep '\*\*\*' "$work/terminal")"
+fi
+
 if ((failures)); then
     exit 1
 fi
-echo "make run builds the program alone and leaves both screenshots"
+echo "make run builds the program alone, leaves both screenshots and ends cleanly on Ctrl-C"
