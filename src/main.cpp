@@ -1,4 +1,5 @@
 #include "app/clock_app.h"
+#include "app/command_line.h"
 #include "app/qt_timer_factory.h"
 #include "platform/dbus/bus_idle_time_activity.h"
 #include "platform/linux/home_folder.h"
@@ -29,6 +30,11 @@
 #include <cstdio>
 
 int main(int argc, char** argv) {
+    // --help and --version answer without a display and start no clock.
+    if (const auto answer = vekta::commandLineAnswer(argc, argv)) {
+        std::fputs(answer->c_str(), stdout);
+        return 0;
+    }
     vekta::ensureHomeIsSet();
     std::string why;
     vekta::DisplayCheck displayCheck;
