@@ -85,9 +85,13 @@ install:
 uninstall:
 	@packaging/uninstall.sh $(BUILD)/install_manifest.txt
 
-# The Debian package, written to $(BUILD).
-package: build
-	@cd $(BUILD) && cpack -G DEB
+# The Debian package, built as Debian builds its packages (its build flags,
+# the program alone) in a folder of its own, then checked with lintian and
+# the desktop entry and AppStream validators.
+PACKAGE_BUILD ?= build-package
+package:
+	@scripts/install-deps.sh package
+	@packaging/build-package.sh $(PACKAGE_BUILD)
 
 # Start the clock at every login of the current user: the installed program
 # if there is one, otherwise the one built here.

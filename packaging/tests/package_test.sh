@@ -25,7 +25,7 @@ die() {
 
 # The package is made from what the build installs, so first bring the
 # installed targets up to date (a no-op after `make test`'s build).
-cmake --build "$build" --target vekta-dezez vekta_icons >/dev/null
+cmake --build "$build" --target vekta-dezez vekta_icons vekta_package_docs >/dev/null
 step "building the package"
 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1 ||
     { cat "$work/cpack.log" >&2; die "cpack failed"; }
@@ -57,9 +57,25 @@ done
 for f in usr/share/applications/vekta-dezez.desktop \
     usr/share/metainfo/io.github.vekta_dezez.VektaDezez.metainfo.xml \
     usr/share/icons/hicolor/{16x16,32x32,48x48,64x64,128x128,256x256}/apps/vekta-dezez.png \
-    usr/share/icons/hicolor/scalable/apps/vekta-dezez.svg usr/share/doc/vekta-dezez/copyright; do
+    usr/share/icons/hicolor/scalable/apps/vekta-dezez.svg usr/share/doc/vekta-dezez/copyright \
+    usr/share/doc/vekta-dezez/changelog.gz usr/share/man/man1/vekta-dezez.1.gz \
+    usr/share/lintian/overrides/vekta-dezez; do
     [[ -f $root/$f ]] || die "$f is missing"
 done
+# The changelog's newest entry is this version, and both compressed files
+# are what gzip -9n makes of their sources (no name, no time stamp).
+version=$(dpkg-deb -f "$deb" Version)
+zcat "$root/usr/share/doc/vekta-dezez/changelog.gz" | head -1 | grep -qF "vekta-dezez ($version)" ||
+    die "the changelog's newest entry is not $version"
+cmp -s "$root/usr/share/doc/vekta-dezez/changelog.gz" <(gzip -9n <"$source_dir/packaging/changelog") ||
+    die "changelog.gz is not packaging/changelog through gzip -9n"
+cmp -s "$root/usr/share/man/man1/vekta-dezez.1.gz" <(gzip -9n <"$source_dir/packaging/vekta-dezez.1") ||
+    die "vekta-dezez.1.gz is not packaging/vekta-dezez.1 through gzip -9n"
+[[ $(dpkg-deb -f "$deb" Recommends) == "pulseaudio | pipewire-pulse" ]] ||
+    die "Recommends is '$(dpkg-deb -f "$deb" Recommends)', not a sound server"
+# The manual page renders without a warning from man.
+warnings=$(man --warnings -l "$root/usr/share/man/man1/vekta-dezez.1.gz" 2>&1 >/dev/null) || true
+[[ -z $warnings ]] || die "man warns about the manual page: $warnings"
 # The installed metadata together: its launchable names the installed entry.
 appstreamcli validate-tree --no-net "$root" >"$work/appstream.log" 2>&1 ||
     { cat "$work/appstream.log" >&2; die "appstreamcli validate-tree failed"; }
