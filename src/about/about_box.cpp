@@ -3,6 +3,7 @@
 #include "about/version_line.h"
 #include "resources/picture_store.h"
 #include "version.h"
+#include "widgets/accessible_dialog.h"
 #include "widgets/dialog_look.h"
 #include "widgets/title_bar_drag_filter.h"
 
@@ -74,6 +75,7 @@ void fitLines(QLabel* label, int topLimit, int bottomLimit) {
 AboutBox::AboutBox(const ScreenMetrics& screens, const TwipsPerPixel& factor, const QWidget* owner)
     : factor_(factor) {
     makeBorderlessWindow(this, QString::fromUtf8("Über VEKTA-Dezez..."), 4680, 4350, factor);
+    makeAccessibleDialog(this, QStringLiteral("VEKTA-Dezez Info"));
     createControls();
     fillControls();
     centreOverOwner(this, owner, screens);
@@ -113,6 +115,7 @@ void AboutBox::createControls() {
     // the focus, which it has when the box opens.
     okButton_->setAutoDefault(true);
     okButton_->raise();
+    new FocusRing(this);
     okButton_->setFocus();
     connect(okButton_, &QPushButton::clicked, this, &QWidget::close);
 

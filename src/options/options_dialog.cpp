@@ -5,6 +5,7 @@
 #include "options/wrapping_check_box.h"
 #include "resources/picture_store.h"
 #include "settings/settings_store.h"
+#include "widgets/accessible_dialog.h"
 #include "widgets/dialog_look.h"
 #include "widgets/title_bar_drag_filter.h"
 
@@ -131,6 +132,7 @@ OptionsDialog::OptionsDialog(SettingsStore& settings, const ScreenMetrics& scree
       }),
       settings_(settings) {
     makeBorderlessWindow(this, QStringLiteral("Optionen"), 4680, 3210, factor);
+    makeAccessibleDialog(this, QStringLiteral("VEKTA-Dezez Optionen"));
     createControls(factor);
     fillControls();
     centreOverOwner(this, owner, screens);
@@ -159,6 +161,10 @@ void OptionsDialog::createControls(const TwipsPerPixel& factor) {
     minutesLabel_ = autoSizeLabel(alarmFrame_, QStringLiteral("Minuten"), 600, 1365, factor);
 
     standbyFrame_ = frame(this, QStringLiteral("Standby"), 2520, 1455, factor);
+    // The labels right of the time boxes name them for screen readers.
+    hoursLabel_->setBuddy(alarmHours_);
+    minutesLabel_->setBuddy(alarmMinutes_);
+
     standbyCheck_ = new WrappingCheckBox(
         QStringLiteral("&Schwarzer Schirm mit Federations- logo nach"), standbyFrame_);
     placeTwips(standbyCheck_, 120, 240, 1215, 1065, factor);
@@ -175,7 +181,7 @@ void OptionsDialog::createControls(const TwipsPerPixel& factor) {
     keepStandardColours(idleMinutes_);
 
     // Sunken boxes with a check mark, like the frames and the text boxes.
-    for (QCheckBox* box : {alarmCheck_, standbyCheck_})
+    for (QCheckBox* box : {alarmCheck_, static_cast<QCheckBox*>(standbyCheck_)})
         box->setStyle(classicStyle(this));
 
     okButton_ = button(this, QStringLiteral("&OK"), 720, 1335, factor);
@@ -201,6 +207,8 @@ void OptionsDialog::createControls(const TwipsPerPixel& factor) {
     };
     for (const auto& [widget, name] : names)
         widget->setObjectName(QLatin1String(name));
+
+    new FocusRing(this);
 
     QWidget* const focusOrder[] = {alarmCheck_,  alarmHours_, alarmMinutes_, standbyCheck_,
                                    idleMinutes_, okButton_,   cancelButton_};
@@ -249,7 +257,7 @@ void OptionsDialog::standbyCheckClicked() {
 }
 
 void OptionsDialog::idleMinutesChanged() {
-    standbyCheck_->setText(qText(standbyCaption(idleMinutes_->value())));
+    standbyCheck_->setCaption(qText(standbyCaption(idleMinutes_->value())));
 }
 
 OptionsEntry OptionsDialog::entered() const {

@@ -19,6 +19,7 @@ namespace vekta {
 
 class SettingsStore;
 class TitleBarDragFilter;
+class WrappingCheckBox;
 
 // The options dialog: alarm on or off and its time, standby after idle minutes.
 // A borderless top-level window with its own task-bar button, dragged by its
@@ -74,7 +75,7 @@ class OptionsDialog : public QWidget {
     QLineEdit* alarmMinutes_ = nullptr;
     QLabel* minutesLabel_ = nullptr;
     QGroupBox* standbyFrame_ = nullptr;
-    QCheckBox* standbyCheck_ = nullptr;
+    WrappingCheckBox* standbyCheck_ = nullptr;
     QScrollBar* idleMinutes_ = nullptr;
     QPushButton* okButton_ = nullptr;
     QPushButton* cancelButton_ = nullptr;

@@ -16,6 +16,13 @@ constexpr int kLargestSpacing = 4;
 
 } // namespace
 
+void WrappingCheckBox::setCaption(const QString& caption) {
+    const QKeySequence accessKey = shortcut();
+    setText(caption);
+    if (QKeySequence::mnemonic(caption).isEmpty())
+        setShortcut(accessKey);
+}
+
 QRect WrappingCheckBox::captionRect() const {
     QStyleOptionButton option;
     initStyleOption(&option);

@@ -13,6 +13,11 @@ class WrappingCheckBox : public QCheckBox {
   public:
     using QCheckBox::QCheckBox;
 
+    // Rewrites the caption. A caption without an access key keeps the one
+    // the box had, so Alt and its letter still reach the box after the
+    // caption has changed.
+    void setCaption(const QString& caption);
+
     // Where the caption is drawn: right of the box, the control's height.
     QRect captionRect() const;
     // The font the caption is drawn in: the control's own, made smaller

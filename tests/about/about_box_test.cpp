@@ -3,7 +3,9 @@
 #include "version.h"
 
 #include "fakes/fake_screen_metrics.h"
+#include "widgets/focus_ring_pixels.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -113,6 +115,19 @@ TEST_F(FrmAboutTest, DraggingTheTitleTextMovesTheBoxByThePointersTravel) {
     QTest::mouseMove(title, QPoint(50, 50));
     QTest::mouseRelease(title, Qt::MiddleButton, {}, QPoint(50, 50));
     EXPECT_EQ(box->pos(), before);
+}
+
+// A screen reader meets a dialog with a name of its own (the window title
+// stays), and the focused OK button carries a ring that stands out on black.
+TEST_F(FrmAboutTest, IsANamedDialogAndShowsTheFocusPlainly) {
+    open();
+    ASSERT_TRUE(test::activate(box));
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(box);
+    ASSERT_NE(iface, nullptr);
+    EXPECT_EQ(iface->role(), QAccessible::Dialog);
+    EXPECT_EQ(iface->text(QAccessible::Name), QStringLiteral("VEKTA-Dezez Info"));
+    EXPECT_EQ(box->windowTitle(), QString::fromUtf8("Über VEKTA-Dezez..."));
+    EXPECT_GE(test::ringShareAround(control<QWidget>("cmdOK")), 0.9);
 }
 
 } // namespace
