@@ -32,7 +32,8 @@ test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev libxtst-dev clang-format
   x11-xserver-utils sox faketime dbus procps
   desktop-file-utils appstream dpkg-dev x11-apps locales python3-gi libglib2.0-bin
   sway xwayland waybar grim wtype mutter iproute2
-  gnome-shell gnome-shell-extension-appindicator kwin-wayland)
+  gnome-shell gnome-shell-extension-appindicator kwin-wayland
+  at-spi2-core python3-pyatspi)
 # Debian's build flags and shlibdeps, and the checkers the package goes through.
 package_pkgs=(dpkg-dev lintian desktop-file-utils appstream appstream-util)
 
