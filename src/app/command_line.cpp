@@ -29,8 +29,7 @@ std::string versionText() {
     const std::string revision = std::to_string(build::kVersionRevision);
     // The package's version, then the line the about box shows.
     return "vekta-dezez " + major + "." + minor + ".0." + revision + "\n" + "VEKTA-Dezez " +
-           versionLine(build::kVersionMajor, build::kVersionMinor, build::kVersionRevision) +
-           "\n";
+           versionLine(build::kVersionMajor, build::kVersionMinor, build::kVersionRevision) + "\n";
 }
 
 std::optional<std::string> commandLineAnswer(int argc, const char* const* argv) {

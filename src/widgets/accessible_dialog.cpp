@@ -34,10 +34,11 @@ void makeAccessibleDialog(QWidget* dialog, const QString& name) {
 }
 
 FocusRing::FocusRing(QWidget* dialog) : QFocusFrame(dialog) {
-    QObject::connect(qApp, &QApplication::focusChanged, this, [this, dialog](QWidget*, QWidget* now) {
-        const bool inside = now && now != dialog && dialog->isAncestorOf(now);
-        setWidget(inside ? now : nullptr);
-    });
+    QObject::connect(qApp, &QApplication::focusChanged, this,
+                     [this, dialog](QWidget*, QWidget* now) {
+                         const bool inside = now && now != dialog && dialog->isAncestorOf(now);
+                         setWidget(inside ? now : nullptr);
+                     });
 }
 
 void FocusRing::paintEvent(QPaintEvent*) {

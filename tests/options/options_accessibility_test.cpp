@@ -2,8 +2,8 @@
 
 #include "fakes/fake_screen_metrics.h"
 #include "fakes/memory_settings_backend.h"
-#include "widgets/focus_ring_pixels.h"
 #include "settings/settings_store.h"
+#include "widgets/focus_ring_pixels.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
@@ -92,8 +92,10 @@ TEST_F(OptionsAccessibilityTest, AccessKeysStayOnTheirCheckBoxesWhenTheCaptionIs
         Qt::Key key;
         QCheckBox* box;
     };
-    const Step steps[] = {{0, Qt::Key_S, standby}, {0, Qt::Key_M, alarm},
-                          {5, Qt::Key_S, standby}, {5, Qt::Key_M, alarm},
+    const Step steps[] = {{0, Qt::Key_S, standby},
+                          {0, Qt::Key_M, alarm},
+                          {5, Qt::Key_S, standby},
+                          {5, Qt::Key_M, alarm},
                           {10, Qt::Key_S, standby}};
     for (const Step& step : steps) {
         if (step.idleMinutes)
@@ -120,7 +122,7 @@ TEST_F(OptionsAccessibilityTest, AccessKeysStayOnTheirCheckBoxesWhenTheCaptionIs
 TEST_F(OptionsAccessibilityTest, TheFocusedControlHasAPlainlyVisibleRing) {
     EXPECT_GE(test::contrastRatio(FocusRing::kColour, Qt::black), 7.0);
     open();
-    const char* const order[] = {"Check1", "txtAlarmStunden", "txtAlarmMinuten", "Check2",
+    const char* const order[] = {"Check1",   "txtAlarmStunden", "txtAlarmMinuten", "Check2",
                                  "HScroll1", "Command1",        "Command2"};
     // Alarm and standby are on so that the time boxes and the scroll bar
     // take the focus too.

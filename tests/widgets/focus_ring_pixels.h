@@ -26,7 +26,8 @@ inline bool activate(QWidget* window) {
 inline double ringShareAround(QWidget* control) {
     QWidget* window = control->window();
     const QImage shot = window->grab().toImage();
-    const QRect r = QRect(control->mapTo(window, QPoint(0, 0)), control->size()).adjusted(-1, -1, 1, 1);
+    const QRect r =
+        QRect(control->mapTo(window, QPoint(0, 0)), control->size()).adjusted(-1, -1, 1, 1);
     int all = 0;
     int ring = 0;
     const auto count = [&](int x, int y) {
