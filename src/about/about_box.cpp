@@ -3,7 +3,7 @@
 #include "about/version_line.h"
 #include "resources/picture_store.h"
 #include "version.h"
-#include "widgets/accessible_dialog.h"
+#include "widgets/accessibility.h"
 #include "widgets/dialog_look.h"
 #include "widgets/title_bar_drag_filter.h"
 

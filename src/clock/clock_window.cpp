@@ -2,9 +2,11 @@
 
 #include "clock/window_position.h"
 #include "resources/picture_store.h"
+#include "widgets/accessibility.h"
 #include "widgets/picture_box.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTimer>
 
@@ -39,6 +41,12 @@ ClockWindow::ClockWindow(ScreenMetrics& screens, WindowPosition& windowPosition,
     black.setColor(QPalette::Window, Qt::black);
     setPalette(black);
     setAutoFillBackground(true);
+    // For assistive technology the clock is a window of its own name (the
+    // title stays "Form2"), and it can take the keyboard focus, where the
+    // Menu key or Shift+F10 opens its menu.
+    setAccessibleRole(this, QAccessible::Window);
+    setAccessibleName(QStringLiteral("VEKTA-Dezez"));
+    setFocusPolicy(Qt::StrongFocus);
     buildPanel();
 
     // The window is the panel plus its margins: 50 twips left and top, 80
@@ -81,6 +89,8 @@ void ClockWindow::buildPanel() {
     for (int i = 0; i < kSlotCount; ++i) {
         PictureBox* slot = glyphSlots_[i] = new PictureBox(panel_);
         slot->setObjectName(QStringLiteral("PicNum(%1)").arg(i));
+        // The panel's name is the reading as one text; the glyphs say no more.
+        hideFromAccessibleTree(slot);
         slot->setMinimumHeight(tallestGlyph);
         connect(slot, &PictureBox::mousePressed, this,
                 [this, slot](QMouseEvent* e) { dragHandlePressed(slot, e); });
@@ -94,6 +104,8 @@ void ClockWindow::buildPanel() {
     modeButton_->setObjectName(QStringLiteral("Picture2"));
     modeButton_->setGeometry(0, 0, twipsToPixelsX(kButtonSize, f), twipsToPixelsY(kButtonSize, f));
     modeButton_->setPicture(&images.modeButton(0));
+    makeAccessibleButton(modeButton_, QStringLiteral("Anzeige wechseln"),
+                         [this] { emit modeButtonClicked(); });
     connect(modeButton_, &PictureBox::mousePressed, this, &ClockWindow::buttonPressed);
     connect(modeButton_, &PictureBox::mouseMoved, this, [this] { buttonMoved(); });
     connect(modeButton_, &PictureBox::mouseReleased, this, &ClockWindow::buttonReleased);
@@ -200,6 +212,18 @@ void ClockWindow::applyDigitRow() {
 }
 
 // ---- Dragging -------------------------------------------------------------
+
+void ClockWindow::keyPressEvent(QKeyEvent* event) {
+    const bool menuKey = event->key() == Qt::Key_Menu && event->modifiers() == Qt::NoModifier;
+    const bool shiftF10 = event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier;
+    if (!menuKey && !shiftF10) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    // Below the clock's left end, where a right click on the button would
+    // open it.
+    emit menuRequested(mapToGlobal(QPoint(0, height())));
+}
 
 bool ClockWindow::requestsMenu(QMouseEvent* event) const {
     return event->button() == Qt::RightButton && !(event->buttons() & Qt::LeftButton);

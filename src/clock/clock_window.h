@@ -14,6 +14,7 @@
 #include <array>
 #include <string>
 
+class QKeyEvent;
 class QMouseEvent;
 class QTimer;
 
@@ -58,6 +59,7 @@ class ClockWindow : public QWidget {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

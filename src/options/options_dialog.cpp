@@ -5,7 +5,7 @@
 #include "options/wrapping_check_box.h"
 #include "resources/picture_store.h"
 #include "settings/settings_store.h"
-#include "widgets/accessible_dialog.h"
+#include "widgets/accessibility.h"
 #include "widgets/dialog_look.h"
 #include "widgets/title_bar_drag_filter.h"
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The clock as a screen reader meets it: on the private X desktop with a
 # session bus of its own, whose accessibility bus (at-spi2-core) the clock
-# joins, a probe reads the accessible tree over AT-SPI and drives the dialogs
-# by keyboard (see tools/atspi_probe.py).
+# joins, a probe reads the accessible tree over AT-SPI, presses the round
+# button through it, and drives the clock's menu and the dialogs by keyboard
+# (see tools/atspi_probe.py).
 #
 #   accessibility_session_test.sh BINARY
 #
@@ -41,8 +42,17 @@ find_icon() {
 }
 desktop_session_wait_for "the clock's tray icon" 15 "$clock" find_icon
 
+window=""
+find_window() {
+    window=$(timeout 5 xdotool search --all --onlyvisible --pid "$clock" --name '^Form2$' \
+        2>/dev/null) || return 1
+    window=${window%%$'\n'*}
+    [[ -n $window ]]
+}
+desktop_session_wait_for "the clock's window" 15 "$clock" find_window
+
 status=0
-/usr/bin/python3 -B "$here/tools/atspi_probe.py" "$icon" || status=$?
+/usr/bin/python3 -B "$here/tools/atspi_probe.py" "$icon" "$window" || status=$?
 if ((status)); then
     echo "the clock's log:"
     tail -n 20 "$DESKTOP_SESSION_DIR/clock.log" || true

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widgets/accessible_dialog.h"
+#include "widgets/accessibility.h"
 
 #include <QApplication>
 #include <QImage>

@@ -4,7 +4,7 @@ and drives its dialogs by keyboard (keys typed with xdotool into the X
 display). Run on a desktop with a session bus, against a clock started with
 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1.
 
-    atspi_probe.py TRAY_ICON_WINDOW
+    atspi_probe.py TRAY_ICON_WINDOW CLOCK_WINDOW
 
 Prints the tree of the clock and of each dialog, then "ok: ..." for each
 check passed; exits 1 at the first check that fails.
@@ -15,6 +15,7 @@ import sys
 import time
 
 import pyatspi
+from gi.repository import GLib
 
 PROGRAM = "vekta-dezez"
 
@@ -116,15 +117,96 @@ def open_from_tray(icon, downs, role, name):
                     lambda: find(application(), role, name))
 
 
+def reading_of(clock):
+    return next((e for e in walk(clock) if e.getRole() == pyatspi.ROLE_FILLER
+                 and re.fullmatch(r"[\d.:]{10}|\d\d:\d\d:\d\d", e.name or "")), None)
+
+
 def check_clock(app):
-    clock = wait_for("the clock window Form2", 10,
-                     lambda: find(app, pyatspi.ROLE_FILLER, "Form2") or find(app, pyatspi.ROLE_FRAME))
+    clock = wait_for("the clock window 'VEKTA-Dezez'", 10,
+                     lambda: find(app, pyatspi.ROLE_FRAME, "VEKTA-Dezez"))
     print("The clock's accessible tree:")
     describe(clock)
-    reading = next((e for e in walk(clock) if re.fullmatch(r"\d\d:\d\d:\d\d", e.name or "")), None)
-    if not reading:
+    if not has(clock, pyatspi.STATE_FOCUSABLE):
+        fail("the clock window cannot take the focus")
+    reading = reading_of(clock)
+    if not reading or not re.fullmatch(r"\d\d:\d\d:\d\d", reading.name):
         fail("no element of the clock is named with the time")
-    ok("the reading is one element named with the time: %r" % reading.name)
+    if reading.childCount != 1:
+        fail("the reading holds %d elements, not just the round button" % reading.childCount)
+    ok("the clock is a window named 'VEKTA-Dezez'; the reading is one element named %r"
+       % reading.name)
+
+    button = find(clock, pyatspi.ROLE_PUSH_BUTTON, "Anzeige wechseln")
+    if not button:
+        fail("no button named 'Anzeige wechseln'")
+    action = button.queryAction()
+    names = [action.getName(i) for i in range(action.nActions)]
+    if "Press" not in names:
+        fail("the round button's actions are %r" % names)
+    patterns = [r"\d\d\.\d\d\.\d\d\d\d", r"[\d.]{10}", r"\d\d:\d\d:\d\d"]
+    shown = []
+    for pattern in patterns:
+        action.doAction(names.index("Press"))
+        wait_for("the reading to step to %s" % pattern, 5,
+                 lambda: re.fullmatch(pattern, reading_of(clock).name or ""))
+        shown.append(reading_of(clock).name)
+    ok("the round button's press action steps the reading: %s" % " -> ".join(shown))
+    return clock
+
+
+class FocusEvents:
+    """The focus events the clock sends over AT-SPI, as a screen reader hears
+    them: a popup menu is not in the application's tree, its items are
+    announced as they get the focus."""
+
+    def __init__(self):
+        self.heard = []
+        pyatspi.Registry.registerEventListener(self._on_event, "object:state-changed:focused")
+
+    def _on_event(self, event):
+        if event.detail1:
+            self.heard.append((event.source.getRoleName(), event.source.name))
+
+    def pump(self):
+        context = GLib.MainContext.default()
+        while context.iteration(False):
+            pass
+
+    def wait_for(self, what, role, name):
+        def heard():
+            self.pump()
+            return (role, name) in self.heard
+        wait_for(what, 5, heard)
+        self.heard.clear()
+
+
+def check_clock_menu_keys(clock_window):
+    """The Menu key and Shift+F10 on the focused clock open its menu, which
+    the keyboard then works: Down to an item, Return to choose it, Esc."""
+    events = FocusEvents()
+    subprocess.run(["xdotool", "windowfocus", "--sync", clock_window], timeout=5, check=True)
+    clock = find(application(), pyatspi.ROLE_FRAME, "VEKTA-Dezez")
+    wait_for("the clock to have the focus", 5, lambda: has(clock, pyatspi.STATE_FOCUSED))
+    events.pump()
+    events.heard.clear()
+
+    keys("shift+F10", "Down")
+    events.wait_for("Shift+F10 and Down to focus the menu's first item", "menu item",
+                    "VEKTA-Dezez V1.13")
+    keys("Escape")
+    events.wait_for("Esc to give the focus back to the clock", "frame", "VEKTA-Dezez")
+    ok("Shift+F10 opens the clock's menu, Down reaches its first item, Esc closes it")
+
+    keys("Menu", "Down", "Down", "Down", "Down", "Down")
+    events.wait_for("the Menu key and Down to reach 'Optionen'", "menu item", "Optionen")
+    keys("Return")
+    wait_for("'Optionen' chosen by keyboard to open the options dialog", 10,
+             lambda: find(application(), pyatspi.ROLE_DIALOG, "VEKTA-Dezez Optionen"))
+    keys("Escape")
+    wait_for("Escape to close the options dialog", 5,
+             lambda: not find(application(), pyatspi.ROLE_DIALOG, "VEKTA-Dezez Optionen"))
+    ok("the Menu key opens the menu, and 'Optionen' is chosen from it by keyboard")
 
 
 def check_options(icon):
@@ -184,11 +266,12 @@ def check_about(icon):
 
 
 def main():
-    icon = sys.argv[1]
+    icon, clock_window = sys.argv[1], sys.argv[2]
     app = wait_for("the clock on the accessibility bus", 15, application)
     check_clock(app)
     check_options(icon)
     check_about(icon)
+    check_clock_menu_keys(clock_window)
 
 
 main()
