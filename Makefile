@@ -80,10 +80,10 @@ install:
 	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
 # `make uninstall [DESTDIR=...]`: removes every file the last `make install`
-# from $(BUILD) put in place, as listed in its install_manifest.txt, and the
+# from $(BUILD) put in place (give the same DESTDIR), as listed in its install_manifest.txt, and the
 # program's folder. The settings in ~/.config stay.
 uninstall:
-	@packaging/uninstall.sh $(BUILD)/install_manifest.txt
+	@DESTDIR="$(DESTDIR)" packaging/uninstall.sh $(BUILD)/install_manifest.txt
 
 # The Debian package, built as Debian builds its packages (its build flags,
 # the program alone) in a folder of its own, then checked with lintian and

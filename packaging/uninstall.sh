@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Removes what `make install` put in place (`make uninstall`).
 #
-#   uninstall.sh INSTALL_MANIFEST
+#   [DESTDIR=...] uninstall.sh INSTALL_MANIFEST
 #
-# The manifest is the list CMake writes of every file it installed, with
-# DESTDIR and PREFIX as they were then. The program's own folder is removed
+# The manifest is the list CMake writes of every file it installed, with the
+# PREFIX of then; DESTDIR, as `make install` was given it, goes in front. The program's own folder is removed
 # once it is empty; shared folders (bin, share/applications, the icon theme)
 # stay. The user's settings are not touched.
 set -euo pipefail
@@ -20,8 +20,9 @@ if [[ ! -f $manifest ]]; then
 fi
 
 folders=()
-while IFS= read -r file; do
+while IFS= read -r file || [[ -n $file ]]; do
     [[ -n $file ]] || continue
+    file=${DESTDIR:-}$file
     if [[ -e $file || -L $file ]]; then
         rm -f -- "$file"
         echo "removed $file"
