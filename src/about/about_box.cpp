@@ -93,6 +93,9 @@ void AboutBox::createControls() {
     setColours(titleCaption_, kBlack, QApplication::palette().color(QPalette::Button));
 
     titleEndCap_ = titleBarPicture(this, images.rightEndCap(), 4080, factor_);
+    // The end caps are decoration: the title's text says what the bar is.
+    hideFromAccessibleTree(titleButton_);
+    hideFromAccessibleTree(titleEndCap_);
 
     title_ = tealLabel(this, QStringLiteral("VEKTA-Dezez"), 720, 840, 3885, 360, factor_);
     title_->setFont(designFont(QStringLiteral("Federation"), 12, true));

@@ -150,6 +150,9 @@ void OptionsDialog::createControls(const TwipsPerPixel& factor) {
     setColours(titleCaption_, kBlack, QColor(0xC0, 0xC0, 0xC0));
 
     titleEndCap_ = titleBarPicture(this, images.rightEndCap(), 4080, factor);
+    // The end caps are decoration: the title's text says what the bar is.
+    hideFromAccessibleTree(titleButton_);
+    hideFromAccessibleTree(titleEndCap_);
 
     alarmFrame_ = frame(this, QStringLiteral("Alarm"), 720, 1335, factor);
     alarmCheck_ = new WrappingCheckBox(QStringLiteral("Alar&m aktivieren"), alarmFrame_);

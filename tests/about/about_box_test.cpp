@@ -127,6 +127,9 @@ TEST_F(FrmAboutTest, IsANamedDialogAndShowsTheFocusPlainly) {
     EXPECT_EQ(iface->role(), QAccessible::Dialog);
     EXPECT_EQ(iface->text(QAccessible::Name), QStringLiteral("VEKTA-Dezez Info"));
     EXPECT_EQ(box->windowTitle(), QString::fromUtf8("Über VEKTA-Dezez..."));
+    for (int i = 0; i < iface->childCount(); ++i)
+        EXPECT_FALSE(iface->child(i)->text(QAccessible::Name).isEmpty())
+            << "unnamed " << iface->child(i)->object()->objectName().toStdString();
     EXPECT_GE(test::ringShareAround(control<QWidget>("cmdOK")), 0.9);
 }
 

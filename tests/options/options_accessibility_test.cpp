@@ -57,6 +57,11 @@ TEST_F(OptionsAccessibilityTest, TheDialogIsADialogWithANameOfItsOwnAndKeepsItsT
     EXPECT_EQ(iface->role(), QAccessible::Dialog);
     EXPECT_EQ(iface->text(QAccessible::Name), QStringLiteral("VEKTA-Dezez Optionen"));
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Optionen"));
+    // The title bar's end caps are decoration, left out of the tree: every
+    // element a screen reader meets has a name.
+    for (int i = 0; i < iface->childCount(); ++i)
+        EXPECT_FALSE(iface->child(i)->text(QAccessible::Name).isEmpty())
+            << "unnamed " << iface->child(i)->object()->objectName().toStdString();
 }
 
 TEST_F(OptionsAccessibilityTest, TheTimeBoxesAreNamedAndLabelledByTheLabelsBesideThem) {
