@@ -35,9 +35,10 @@ case "$host_qt" in
 esac
 
 # --- Qt options -------------------------------------------------------------
-# Only the modules the clock uses. Each feature switched off here is one the
-# Windows program does not need; three of them are needed for the build to
-# work at all with Debian's +dfsg source, see the notes beside them.
+# Only the modules the clock uses, and Qt Test for its widget tests. Each
+# feature switched off here is one the Windows program does not need; two of
+# them are needed for the build to work at all with Debian's +dfsg source,
+# see the notes beside them.
 qt_options=(
   -DCMAKE_BUILD_TYPE=Release
   -DQT_BUILD_EXAMPLES=OFF
@@ -48,7 +49,6 @@ qt_options=(
   -DFEATURE_opengl=OFF
   -DFEATURE_printsupport=OFF
   -DFEATURE_concurrent=OFF
-  -DFEATURE_testlib=OFF
   -DFEATURE_xml=OFF
   -DFEATURE_vulkan=OFF
   -DFEATURE_ssl=OFF
