@@ -1,3 +1,85 @@
+#include <QtGlobal> // Q_OS_WIN
+
+#ifdef Q_OS_WIN
+// ---- Windows ------------------------------------------------------------------
+// The Windows bindings (src/platform/windows) and Qt's own where they serve.
+#include "clock/clock_window.h"
+#include "platform/qt/qt_screen_metrics.h"
+#include "platform/qt/qt_z_order.h"
+#include "platform/windows/execution_state_screen_saver.h"
+#include "platform/windows/play_sound_player.h"
+#include "platform/windows/program_folder.h"
+#include "platform/windows/raw_input_activity.h"
+#include "platform/windows/registry_settings_backend.h"
+#include "platform/windows/session_end.h"
+#include "platform/windows/system_messages.h"
+#include "platform/windows/waitable_wall_clock_timer.h"
+#include "platform/windows/windows_local_clock.h"
+#include "platform/windows/windows_pointer.h"
+#include "platform/windows/windows_single_instance.h"
+#include "platform/windows/windows_tray_icon.h"
+#include "platform/windows/windows_window_position.h"
+#include "state/shared_state.h"
+#include "tray/tray_menu.h"
+
+#include <QApplication>
+#include <QPixmapCache>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    // As on Linux: styles cache their drawings per palette, and every opening
+    // of a dialog brings a new palette.
+    QPixmapCache::setCacheLimit(1024);
+
+    vekta::RegistrySettingsBackend settings;
+    // A second clock on the same settings would fight over them: hand over to
+    // the running one instead.
+    vekta::WindowsSingleInstance instance(settings.fileName());
+    if (instance.handOverToRunningInstance())
+        return 0;
+    // Broadcasts of the system (clock set, regional format, end of session)
+    // and raw input come to one hidden window; it outlives every binding
+    // that listens to it.
+    vekta::SystemMessages messages;
+    vekta::SessionEnd sessionEnd(messages);
+    vekta::WindowsLocalClock clock;
+    vekta::WaitableWallClockTimer secondTimer(messages);
+    vekta::QtScreenMetrics screens;
+    vekta::PlaySoundPlayer sound;
+    vekta::WindowsTrayIcon tray;
+    vekta::QtZOrder zOrder;
+    vekta::WindowsWindowPosition windowPosition;
+    vekta::WindowsPointer pointer;
+    vekta::ExecutionStateScreenSaver screenSaver;
+    vekta::RawInputActivity activity(messages, clock);
+    const vekta::Services services{settings,       clock,   secondTimer, screens,  sound,
+                                   tray,           zOrder,  windowPosition, pointer,
+                                   screenSaver,    activity, vekta::windowsProgramFolder()};
+    vekta::SharedState shared;
+
+    vekta::TrayMenu trayMenu;
+    vekta::ClockWindow clockWindow(services, shared, trayMenu);
+    trayMenu.connectCommands(clockWindow);
+
+    QObject::connect(&instance, &vekta::WindowsSingleInstance::activationRequested, &clockWindow,
+                     [&clockWindow] {
+                         clockWindow.raise();
+                         clockWindow.activateWindow();
+                     });
+    // The end of the Windows session saves the place before Windows ends
+    // the process: a direct call, inside the system's message.
+    QObject::connect(&sessionEnd, &vekta::SessionEnd::shutdownRequested, &clockWindow,
+                     &vekta::ClockWindow::shutdown, Qt::DirectConnection);
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &clockWindow,
+                     &vekta::ClockWindow::shutdown);
+
+    clockWindow.start();
+    return app.exec();
+}
+
+#else
+// ---- Linux --------------------------------------------------------------------
 #include "clock/clock_window.h"
 #include "watchers/activity_service.h"
 #include "platform/dbus/bus_idle_time_activity.h"
@@ -106,3 +188,4 @@ int main(int argc, char** argv) {
     clockWindow.start();
     return app.exec();
 }
+#endif // Q_OS_WIN

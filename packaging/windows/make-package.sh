@@ -93,6 +93,10 @@ makensis -V2 -NOCD \
   "-DVERSION=$version" "-DSTAGE=$stage" "-DFILES=$files" "-DUNFILES=$unfiles" \
   "-DICON=$icon" "-DOUTFILE=$setup" "$here/installer.nsi" >&2
 
+# Where the pieces are, for the tests of the packages.
+echo "$stage" >"$out/stage.path"
+echo "$setup" >"$out/installer.path"
+
 for f in "$build/vekta-dezez.exe" "$stage/vekta-dezez.exe" "$zip_file" "$setup"; do
   printf '%-60s %8d KiB\n' "${f#"$out"/}" $(( $(stat -c %s "$f") / 1024 ))
 done

@@ -2,6 +2,8 @@
 
 #include "tray/tray_icon.h"
 
+#include <QMetaObject>
+
 #include <memory>
 
 class QSystemTrayIcon;
