@@ -7,6 +7,9 @@
 # Prints the Qt prefix on its last line of stdout. Everything else goes to
 # stderr; the long build itself logs to build.log beside the prefix.
 #
+# With --check it only tells: the prefix and status 0 when that Qt is built
+# already, status 1 otherwise (and builds nothing).
+#
 # Environment: VEKTA_CACHE (default ${XDG_CACHE_HOME:-$HOME/.cache}/vekta-dezez),
 # VEKTA_QT_JOBS (default: the number of CPUs).
 set -euo pipefail
@@ -18,17 +21,21 @@ cache=${VEKTA_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/vekta-dezez}
 qt_version=6.4.2
 
 log() { echo "build-qt: $*" >&2; }
+check_only=false
+[ "${1:-}" = --check ] && check_only=true
+
+host_qt_version() { dpkg-query -W -f='${Version}' qt6-base-dev 2>/dev/null || true; }
 
 # --- Packages ---------------------------------------------------------------
 # The cross compilers, the host Qt whose moc/rcc/uic the Windows Qt uses (the
 # versions must match exactly), the tools to unpack a Debian source package,
 # and what the rest of the Windows build needs (NSIS, Wine).
-"$root/scripts/install-deps.sh" \
+$check_only || "$root/scripts/install-deps.sh" \
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 \
   cmake ninja-build dpkg-dev xz-utils qt6-base-dev qt6-base-dev-tools \
   nsis wine wine64 zip debian-archive-keyring >&2
 
-host_qt=$(dpkg-query -W -f='${Version}' qt6-base-dev)
+host_qt=$(host_qt_version)
 case "$host_qt" in
   "$qt_version"+*) ;;
   *) log "the host Qt is $host_qt, the Windows Qt is built from $qt_version: they must match"; exit 1 ;;
@@ -68,6 +75,7 @@ if [ -f "$prefix/.complete" ]; then
   echo "$prefix"
   exit 0
 fi
+$check_only && exit 1
 
 # --- Source -----------------------------------------------------------------
 # A private apt configuration with one deb-src line for the same mirror the
