@@ -10,6 +10,9 @@
 find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Network)
 qt_standard_project_setup()
 set(CMAKE_AUTORCC ON)
+# Resources are compiled by the build machine's rcc, which would pack them
+# with zstd; the Windows Qt has no zstd to unpack them (zlib it has).
+set(CMAKE_AUTORCC_OPTIONS --no-zstd)
 
 configure_file(src/version.h.in ${CMAKE_CURRENT_BINARY_DIR}/generated/version.h @ONLY)
 

@@ -17,10 +17,8 @@ qt=$("$root/scripts/windows/build-qt.sh" | tail -1)
 # Qt's toolchain file loads the cross toolchain it was built with; this
 # checkout's own is named here, so the cached Qt does not depend on the
 # folder it was built from.
-if [ ! -f "$build/CMakeCache.txt" ]; then
-  "$qt/bin/qt-cmake" -S "$root" -B "$build" -G Ninja \
-    -DQT_CHAINLOAD_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
-    -DCMAKE_BUILD_TYPE=Release >/dev/null
-fi
+"$qt/bin/qt-cmake" -S "$root" -B "$build" -G Ninja \
+  -DQT_CHAINLOAD_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+  -DCMAKE_BUILD_TYPE=Release >/dev/null
 echo "$qt" >"$build/qt-prefix"
 nice -n 19 cmake --build "$build" ${1:+--target "$@"}

@@ -1,5 +1,7 @@
 #include "platform/windows/windows_local_clock.h"
 
+#include <QString>
+
 #include <gtest/gtest.h>
 
 #include <ctime>

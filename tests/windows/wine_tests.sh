@@ -59,7 +59,7 @@ wine_session_start "$work" || exit 1
 export WINEPATH="$(wine_path "$qt/bin");$(wine_path /usr/lib/gcc/x86_64-w64-mingw32/12-posix);$(wine_path /usr/x86_64-w64-mingw32/lib)"
 for suite in core_tests ui_tests; do
     started=$SECONDS
-    if (cd "$build" && QT_QPA_PLATFORM=offscreen wine_run "tests/windows/$suite.exe" \
+    if (cd "$build" && QT_QPA_PLATFORM=offscreen wine_run "$suite.exe" \
             --gtest_brief=1 >"$work/$suite.log" 2>&1); then
         pass "$suite.exe under Wine ($(grep -m1 -o '[0-9]* tests\? from [0-9]* test suites\? ran' "$work/$suite.log" || echo '?'), $((SECONDS - started)) s)"
     else
