@@ -24,6 +24,10 @@ wine_session_start() { # DIR
     # Wine's audio goes to the session's PulseAudio like any other program's.
     rm -rf "$WINEPREFIX"
     "$WINE64" wineboot --init >/dev/null 2>&1
+    # A program that crashes ends there, rather than waiting in Wine's
+    # debugger for someone to look.
+    "$WINE64" reg delete 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' \
+        /v Debugger /f >/dev/null 2>&1
     local deadline=$((SECONDS + 20))
     until pgrep -f -u "$(id -u)" 'explorer.exe /desktop' >/dev/null; do
         if ((SECONDS > deadline)); then

@@ -53,26 +53,7 @@ within() { # SECONDS COMMAND...
 echo "wine-tests: making a Wine prefix"
 wine_session_start "$work" || exit 1
 
-# ---- 1. Unit tests ---------------------------------------------------------
-# Qt's DLLs and the compiler's runtime are found through WINEPATH, Qt's
-# plugins from Qt's own prefix.
-export WINEPATH="$(wine_path "$qt/bin");$(wine_path /usr/lib/gcc/x86_64-w64-mingw32/12-posix);$(wine_path /usr/x86_64-w64-mingw32/lib)"
-for suite in core_tests ui_tests; do
-    started=$SECONDS
-    if (cd "$build" && QT_QPA_PLATFORM=offscreen wine_run "$suite.exe" \
-            --gtest_brief=1 >"$work/$suite.log" 2>&1); then
-        pass "$suite.exe under Wine ($(grep -m1 -o '[0-9]* tests\? from [0-9]* test suites\? ran' "$work/$suite.log" || echo '?'), $((SECONDS - started)) s)"
-    else
-        fail "$suite.exe under Wine:"
-        grep -E '^\[  FAILED|Failure|error' "$work/$suite.log" | head -40 >&2
-        tail -5 "$work/$suite.log" >&2
-    fi
-done
-unset WINEPATH
-
-# ---- 2. The program from the portable package --------------------------------
 program_dir=$WINEPREFIX/drive_c/VEKTA-Dezez
-cp -r "$stage" "$program_dir"
 exe='C:\VEKTA-Dezez\vekta-dezez.exe'
 key='HKCU\Software\Vekta_Devur'
 
@@ -121,6 +102,47 @@ no_full_screen_window() { ! full_screen_window >/dev/null; }
 running() { kill -0 "$1" 2>/dev/null; }
 ended() { ! kill -0 "$1" 2>/dev/null; }
 
+
+unit_tests() {
+# ---- 1. Unit tests ---------------------------------------------------------
+# Qt's DLLs and the compiler's runtime are found through WINEPATH, Qt's
+# plugins from Qt's own prefix.
+export WINEPATH="$(wine_path "$qt/bin");$(wine_path /usr/lib/gcc/x86_64-w64-mingw32/12-posix);$(wine_path /usr/x86_64-w64-mingw32/lib)"
+# The core tests in one process. The widget tests each in a process of
+# their own: under Wine a test's windows and timers can outlive it into the
+# next one's event loop, which on Linux they do not.
+started=$SECONDS
+if (cd "$build" && wine_run core_tests.exe --gtest_brief=1 >"$work/core_tests.log" 2>&1); then
+    pass "core_tests.exe under Wine ($(grep -m1 -o '[0-9]* tests\? from [0-9]* test suites\? ran' "$work/core_tests.log"), $((SECONDS - started)) s)"
+else
+    fail "core_tests.exe under Wine:"
+    grep -E '^\[  FAILED|Failure' "$work/core_tests.log" | head -40 >&2
+    tail -5 "$work/core_tests.log" >&2
+fi
+started=$SECONDS
+ui_tests=$(cd "$build" && wine_run ui_tests.exe --gtest_list_tests 2>/dev/null | tr -d '\r' |
+    awk '/^[^ ]/ { suite = $1 } /^  / { print suite $1 }')
+ran=0 failed=()
+for t in $ui_tests; do
+    ran=$((ran + 1))
+    if ! (cd "$build" && QT_QPA_PLATFORM=offscreen timeout 120 "$WINE64" ui_tests.exe \
+            --gtest_filter="$t" >"$work/ui_test.log" 2>&1); then
+        failed+=("$t")
+        { echo "--- $t"; grep -v '^\[ *\(RUN\|OK\) ' "$work/ui_test.log" | tail -15; } >>"$work/ui_failures.log"
+    fi
+done
+if ((${#failed[@]} == 0 && ran > 0)); then
+    pass "ui_tests.exe under Wine: $ran tests, each in its own process ($((SECONDS - started)) s)"
+else
+    fail "ui_tests.exe under Wine: ${#failed[@]} of $ran failed: ${failed[*]}"
+    cat "$work/ui_failures.log" >&2
+fi
+unset WINEPATH
+}
+
+program_checks() {
+# ---- 2. The program from the portable package --------------------------------
+cp -r "$stage" "$program_dir"
 # Positions in twips: 15 twips to the pixel at 96 dpi.
 reg_set Function Function 1
 reg_set Position X 1500
@@ -356,7 +378,9 @@ else
     fail "the second run of the clock did not come up"
 fi
 wait "$clock_pid" 2>/dev/null
+}
 
+installer_checks() {
 # ---- 3. The installer -------------------------------------------------------
 install_dir=$WINEPREFIX/drive_c/users/$USER/AppData/Local/Programs/VEKTA-Dezez
 uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\VEKTA-Dezez'
@@ -379,6 +403,13 @@ if [[ ! -e $install_dir ]] && ! wine_run reg query "$uninstall_key" >/dev/null 2
 else
     fail "after uninstalling: folder $( [[ -e $install_dir ]] && echo left || echo gone), settings $(reg_get Function Function)"
 fi
+}
+
+# WINE_TESTS picks parts (default all): units, program, installer.
+parts=,${WINE_TESTS:-units,program,installer},
+[[ $parts == *,units,* ]] && unit_tests
+[[ $parts == *,program,* ]] && program_checks
+[[ $parts == *,installer,* ]] && installer_checks
 
 if ((failures > 0)); then
     echo "wine-tests: $failures check(s) failed" >&2

@@ -43,12 +43,9 @@ ClockReading WindowsLocalClock::read() const {
     SYSTEMTIME utc{};
     SYSTEMTIME local{};
     FileTimeToSystemTime(&whole, &utc);
-    // The zone as it is now, with its rules for that year, so a change of
-    // the zone while the program runs counts from the next reading on.
-    DYNAMIC_TIME_ZONE_INFORMATION zone{};
-    if (GetDynamicTimeZoneInformation(&zone) == TIME_ZONE_ID_INVALID ||
-        !SystemTimeToTzSpecificLocalTimeEx(&zone, &utc, &local))
-        SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local);
+    // The zone active now (no zone of ours), so a change of the zone while
+    // the program runs counts from the next reading on.
+    SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local);
     return {{local.wYear, local.wMonth, local.wDay, local.wHour, local.wMinute, local.wSecond},
             seconds,
             std::int32_t(rest * 100)};
