@@ -104,3 +104,22 @@ uninstall-autostart:
 
 clean:
 	rm -rf $(BUILD)
+
+# ---- Windows -----------------------------------------------------------------
+# `make windows`: vekta-dezez.exe in $(WINDOWS_BUILD), cross-built with
+# mingw-w64 against a Qt for Windows that is built once from Debian's
+# qt6-base source into ~/.cache/vekta-dezez (about an hour the first time).
+# `make windows-package`: the portable zip and the installer in
+# $(WINDOWS_BUILD)/packages. `make test-windows`: the unit tests and the
+# desktop tests of the .exe under Wine on a private X desktop.
+WINDOWS_BUILD ?= build-windows
+.PHONY: windows windows-package test-windows
+
+windows:
+	@scripts/windows/build.sh $(WINDOWS_BUILD)
+
+windows-package: windows
+	@scripts/windows/build.sh $(WINDOWS_BUILD) windows_package
+
+test-windows: windows
+	@scripts/windows/test.sh $(WINDOWS_BUILD)

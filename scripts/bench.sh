@@ -93,6 +93,20 @@ uptime >"$res/load_after"
 echo
 "$bench/report.sh" "$res" "$build/bench-report.txt"
 
+# The Windows program under Wine, when its build and packages are there
+# (`make windows-package`): its cost at rest and its seconds, beside the
+# Linux program's.
+windows_build=${WINDOWS_BUILD:-build-windows}
+if [[ -f $windows_build/packages/stage.path ]]; then
+    say "the Windows program under Wine, ${BENCH_SECONDS} s at rest"
+    if "$bench/windows_bench.sh" "$windows_build" "$build" "$res/windows"; then
+        { echo; echo "Windows program under Wine (not Windows itself):"; cat "$res/windows"; } \
+            >>"$build/bench-report.txt"
+    fi
+else
+    say "no Windows build in $windows_build: the Windows program is not measured"
+fi
+
 # The long run goes last, on its own: it takes ten minutes.
 if [[ ${BENCH_LONG_RUN:-0} == 1 ]]; then
     echo

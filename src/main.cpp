@@ -1,3 +1,91 @@
+#include <QtGlobal> // Q_OS_WIN
+
+#ifdef Q_OS_WIN
+// ---- Windows ------------------------------------------------------------------
+// The Windows bindings (src/platform/windows) and Qt's own where they serve.
+#include "app/clock_app.h"
+#include "app/command_line.h"
+#include "app/qt_timer_factory.h"
+#include "platform/qt/qt_screen_metrics.h"
+#include "platform/qt/qt_z_order.h"
+#include "platform/windows/execution_state_screen_saver.h"
+#include "platform/windows/play_sound_player.h"
+#include "platform/windows/program_folder.h"
+#include "platform/windows/raw_input_activity.h"
+#include "platform/windows/registry_settings_backend.h"
+#include "platform/windows/session_end.h"
+#include "platform/windows/system_messages.h"
+#include "platform/windows/waitable_wall_clock_timer.h"
+#include "platform/windows/windows_local_clock.h"
+#include "platform/windows/windows_pointer.h"
+#include "platform/windows/windows_single_instance.h"
+#include "platform/windows/windows_taskbar_presence.h"
+#include "platform/windows/windows_tray_icon.h"
+#include "platform/windows/windows_window_position.h"
+
+#include <QApplication>
+#include <QPixmapCache>
+
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    // --help and --version answer and start no clock.
+    if (const auto answer = vekta::commandLineAnswer(argc, argv)) {
+        std::fputs(answer->c_str(), stdout);
+        return 0;
+    }
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    // As on Linux: styles cache their drawings per palette, and every opening
+    // of a dialog brings a new palette.
+    QPixmapCache::setCacheLimit(1024);
+
+    vekta::RegistrySettingsBackend settings;
+    // A second clock on the same settings would fight over them: hand over to
+    // the running one instead.
+    vekta::WindowsSingleInstance instance(settings.fileName());
+    if (instance.handOverToRunningInstance())
+        return 0;
+    // Broadcasts of the system (clock set, regional format, end of session)
+    // and raw input come to one hidden window; it outlives every binding
+    // that listens to it.
+    vekta::SystemMessages messages;
+    vekta::SessionEnd sessionEnd(messages);
+    vekta::WindowsLocalClock clock;
+    vekta::WaitableWallClockTimer secondTimer(messages);
+    vekta::QtScreenMetrics screens;
+    vekta::PlaySoundPlayer sound;
+    vekta::WindowsTrayIcon tray;
+    vekta::QtZOrder zOrder;
+    vekta::WindowsWindowPosition windowPosition;
+    vekta::WindowsPointer pointer;
+    vekta::ExecutionStateScreenSaver screenSaver;
+    vekta::RawInputActivity activity(messages, clock);
+    vekta::WindowsTaskbarPresence taskbar;
+    vekta::QtTimerFactory timers;
+    const vekta::Services services{settings,    clock,
+                                   secondTimer, screens,
+                                   sound,       tray,
+                                   zOrder,      windowPosition,
+                                   taskbar,     pointer,
+                                   screenSaver, activity,
+                                   timers,      vekta::windowsProgramFolder()};
+    vekta::ClockApp clockApp(services);
+
+    QObject::connect(&instance, &vekta::WindowsSingleInstance::activationRequested, &clockApp,
+                     &vekta::ClockApp::bringForward);
+    // The end of the Windows session saves the place before Windows ends
+    // the process: a direct call, inside the system's message.
+    QObject::connect(&sessionEnd, &vekta::SessionEnd::shutdownRequested, &clockApp,
+                     &vekta::ClockApp::shutdown, Qt::DirectConnection);
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &clockApp, &vekta::ClockApp::shutdown);
+
+    clockApp.start();
+    return app.exec();
+}
+
+#else
+// ---- Linux --------------------------------------------------------------------
 #include "app/clock_app.h"
 #include "app/command_line.h"
 #include "app/qt_timer_factory.h"
@@ -111,3 +199,4 @@ int main(int argc, char** argv) {
     clockApp.start();
     return app.exec();
 }
+#endif // Q_OS_WIN
