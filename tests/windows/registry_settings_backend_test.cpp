@@ -32,17 +32,17 @@ class RegistrySettingsBackendTest : public ::testing::Test {
         const std::wstring key = subkey_ + L"\\" + section;
         DWORD type = 0;
         DWORD size = 0;
-        if (RegGetValueW(HKEY_CURRENT_USER, key.c_str(), name.c_str(), RRF_RT_ANY, &type,
-                         nullptr, &size) != ERROR_SUCCESS)
+        if (RegGetValueW(HKEY_CURRENT_USER, key.c_str(), name.c_str(), RRF_RT_ANY, &type, nullptr,
+                         &size) != ERROR_SUCCESS)
             return {};
         std::vector<wchar_t> buffer(size / sizeof(wchar_t) + 1);
-        RegGetValueW(HKEY_CURRENT_USER, key.c_str(), name.c_str(), RRF_RT_ANY, &type,
-                     buffer.data(), &size);
+        RegGetValueW(HKEY_CURRENT_USER, key.c_str(), name.c_str(), RRF_RT_ANY, &type, buffer.data(),
+                     &size);
         return {type, type == REG_SZ ? std::wstring(buffer.data()) : std::wstring()};
     }
 
-    void setRaw(const std::wstring& section, const std::wstring& name, DWORD type,
-                const void* data, DWORD size) const {
+    void setRaw(const std::wstring& section, const std::wstring& name, DWORD type, const void* data,
+                DWORD size) const {
         const std::wstring key = subkey_ + L"\\" + section;
         ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, key.c_str(), name.c_str(), type, data, size),
                   ERROR_SUCCESS);
@@ -71,8 +71,8 @@ TEST_P(StoredValueTest, IsATextValueInTheSectionsSubkeyAndReadsBackTheSame) {
     const StoredValue v = GetParam();
     RegistrySettingsBackend store(qtKey());
     ASSERT_TRUE(store.write(v.section, v.key, v.value));
-    const Raw stored = raw(QString::fromUtf8(v.section).toStdWString(),
-                           QString::fromUtf8(v.key).toStdWString());
+    const Raw stored =
+        raw(QString::fromUtf8(v.section).toStdWString(), QString::fromUtf8(v.key).toStdWString());
     EXPECT_EQ(stored.type, DWORD(REG_SZ));
     EXPECT_EQ(stored.text, QString::fromUtf8(v.value).toStdWString());
     EXPECT_EQ(store.read(v.section, v.key), std::optional<std::string>(v.value));
@@ -81,15 +81,16 @@ TEST_P(StoredValueTest, IsATextValueInTheSectionsSubkeyAndReadsBackTheSame) {
     EXPECT_EQ(other.read(v.section, v.key), std::optional<std::string>(v.value));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Values, StoredValueTest,
-    ::testing::Values(StoredValue{"Function", "Function", "2"},
-                      StoredValue{"Position", "X", "-1200"},
-                      StoredValue{"Optionen", "OnTop", "1"},
-                      StoredValue{"Optionen", "Alarmzeit", "07:30:00"},
-                      StoredValue{"Optionen", "SSaverTime", "10"},
-                      StoredValue{"Optionen", "Leer", ""},
-                      StoredValue{"Optionen", "Umlaut", "\xc3\x9c" "ber"}));
+INSTANTIATE_TEST_SUITE_P(Values, StoredValueTest,
+                         ::testing::Values(StoredValue{"Function", "Function", "2"},
+                                           StoredValue{"Position", "X", "-1200"},
+                                           StoredValue{"Optionen", "OnTop", "1"},
+                                           StoredValue{"Optionen", "Alarmzeit", "07:30:00"},
+                                           StoredValue{"Optionen", "SSaverTime", "10"},
+                                           StoredValue{"Optionen", "Leer", ""},
+                                           StoredValue{"Optionen", "Umlaut",
+                                                       "\xc3\x9c"
+                                                       "ber"}));
 
 TEST_F(RegistrySettingsBackendTest, WritesSeveralValuesAtOnce) {
     RegistrySettingsBackend store(qtKey());
@@ -148,7 +149,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(HandTypedValue{"Dword", REG_DWORD, {0x2A, 0, 0, 0}, "42"},
                       HandTypedValue{"ExpandString", REG_EXPAND_SZ, bytesOf(L"120", false), "120"},
                       HandTypedValue{"MultiString", REG_MULTI_SZ,
-                                     bytesOf(std::wstring(L"1\0" L"5", 3), true), "1,5"}),
+                                     bytesOf(std::wstring(L"1\0"
+                                                          L"5",
+                                                          3),
+                                             true),
+                                     "1,5"}),
     [](const ::testing::TestParamInfo<HandTypedValue>& info) { return info.param.name; });
 
 } // namespace

@@ -52,12 +52,13 @@ TEST_P(SessionEndTest, SavesOnlyWhenTheSessionReallyEnds) {
     EXPECT_EQ(shutdowns, c.shutdowns);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Messages, SessionEndTest,
-    ::testing::Values(SessionCase{"Query", WM_QUERYENDSESSION, 0, TRUE, 0},
-                      SessionCase{"EndRefused", WM_ENDSESSION, FALSE, 0, 0},
-                      SessionCase{"End", WM_ENDSESSION, TRUE, 0, 1}),
-    [](const ::testing::TestParamInfo<SessionCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Messages, SessionEndTest,
+                         ::testing::Values(SessionCase{"Query", WM_QUERYENDSESSION, 0, TRUE, 0},
+                                           SessionCase{"EndRefused", WM_ENDSESSION, FALSE, 0, 0},
+                                           SessionCase{"End", WM_ENDSESSION, TRUE, 0, 1}),
+                         [](const ::testing::TestParamInfo<SessionCase>& info) {
+                             return info.param.name;
+                         });
 
 struct RawCase {
     const char* name;

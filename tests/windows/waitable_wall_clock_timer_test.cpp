@@ -23,18 +23,17 @@ TEST_P(FileTimeTest, CountsHundredsOfNanosecondsSince1601RoundedUp) {
     EXPECT_EQ(fileTimeOf(GetParam().at), GetParam().fileTime);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Instants, FileTimeTest,
-    ::testing::Values(FileTimeCase{{0, 0}, 116'444'736'000'000'000},
-                      FileTimeCase{{1, 0}, 116'444'736'010'000'000},
-                      FileTimeCase{{1, 1}, 116'444'736'010'000'001},
-                      FileTimeCase{{1, 100}, 116'444'736'010'000'001},
-                      FileTimeCase{{1, 101}, 116'444'736'010'000'002},
-                      FileTimeCase{{1'700'000'000, 999'999'999}, 133'444'736'010'000'000}));
+INSTANTIATE_TEST_SUITE_P(Instants, FileTimeTest,
+                         ::testing::Values(FileTimeCase{{0, 0}, 116'444'736'000'000'000},
+                                           FileTimeCase{{1, 0}, 116'444'736'010'000'000},
+                                           FileTimeCase{{1, 1}, 116'444'736'010'000'001},
+                                           FileTimeCase{{1, 100}, 116'444'736'010'000'001},
+                                           FileTimeCase{{1, 101}, 116'444'736'010'000'002},
+                                           FileTimeCase{{1'700'000'000, 999'999'999},
+                                                        133'444'736'010'000'000}));
 
 // Runs the event loop until `done` or the time is up; the elapsed ms.
-template <typename Done>
-qint64 spinUntil(Done done, int limitMs) {
+template <typename Done> qint64 spinUntil(Done done, int limitMs) {
     QElapsedTimer clock;
     clock.start();
     while (!done() && clock.elapsed() < limitMs)

@@ -23,8 +23,8 @@ TEST(WindowsLocalClock, ReadsTheSystemsLocalTimeAndTheSameInstantInUtc) {
         GetLocalTime(&after);
         if (before.wSecond != after.wSecond)
             continue; // a second began in between: read again
-        EXPECT_EQ(reading.local, (LocalDateTime{after.wYear, after.wMonth, after.wDay,
-                                                after.wHour, after.wMinute, after.wSecond}));
+        EXPECT_EQ(reading.local, (LocalDateTime{after.wYear, after.wMonth, after.wDay, after.wHour,
+                                                after.wMinute, after.wSecond}));
         EXPECT_LE(std::abs(reading.utcSeconds - std::int64_t(utcBefore)), 1);
         EXPECT_GE(reading.nanos, 0);
         EXPECT_LT(reading.nanos, 1'000'000'000);

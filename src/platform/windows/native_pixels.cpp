@@ -24,8 +24,8 @@ QPoint nativeFromLogical(QPoint logical) {
         screen = QGuiApplication::primaryScreen();
     if (!screen || !screen->handle())
         return logical;
-    return scaled(logical, screen->geometry().topLeft(),
-                  screen->handle()->geometry().topLeft(), screen->devicePixelRatio());
+    return scaled(logical, screen->geometry().topLeft(), screen->handle()->geometry().topLeft(),
+                  screen->devicePixelRatio());
 }
 
 QPoint logicalFromNative(QPoint native) {

@@ -70,8 +70,8 @@ std::string WindowsLocalClock::longTimeText(const LocalDateTime& t) const {
     time.wSecond = WORD(t.second);
     wchar_t buffer[96];
     // No format of our own: Windows uses the user's long-time format.
-    const int n =
-        GetTimeFormatEx(LOCALE_NAME_USER_DEFAULT, 0, &time, nullptr, buffer, int(std::size(buffer)));
+    const int n = GetTimeFormatEx(LOCALE_NAME_USER_DEFAULT, 0, &time, nullptr, buffer,
+                                  int(std::size(buffer)));
     return utf8Of(buffer, n > 0 ? n - 1 : 0); // without the closing 0
 }
 

@@ -119,9 +119,8 @@ bool WindowsSingleInstance::handOverToRunningInstance() {
         return true;
     }
     if (!mutex_)
-        std::fprintf(stderr,
-                     "vekta-dezez: the single-instance lock is held by someone else; "
-                     "starting anyway\n");
+        std::fprintf(stderr, "vekta-dezez: the single-instance lock is held by someone else; "
+                             "starting anyway\n");
 
     server_ = new QLocalServer(this);
     server_->setSocketOptions(QLocalServer::UserAccessOption);

@@ -41,7 +41,8 @@ bool WindowsTrayIcon::add(const QIcon& icon, const QString& tip, QMenu& menu, Ha
     icon_->show();
     const bool available = QSystemTrayIcon::isSystemTrayAvailable();
     if (!available)
-        std::fprintf(stderr, "vekta-dezez: no notification area; right-click the clock for its menu\n");
+        std::fprintf(stderr,
+                     "vekta-dezez: no notification area; right-click the clock for its menu\n");
     return available;
 }
 
