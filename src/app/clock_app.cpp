@@ -309,11 +309,20 @@ void ClockApp::onTrayEvent(TrayEvent event, QPoint globalPos) {
     // must not play the cue again.
     if (trayBusy_ || shutDown_ || (standby_ && standby_->isShownModally()))
         return;
+    // A double click that began while the menu was open closed the menu
+    // with its first click; its second arrives once the menu is gone and
+    // belongs to the same busy spell.
+    const std::int64_t now = services_.clock.steadyMs();
+    if (event == TrayEvent::LeftDoubleClick && menuClosedAtMs_ &&
+        now - *menuClosedAtMs_ < QApplication::doubleClickInterval())
+        return;
     trayBusy_ = true;
-    if (event == TrayEvent::LeftDoubleClick)
+    if (event == TrayEvent::LeftDoubleClick) {
         showStandby();
-    else
+    } else {
         trayMenu_.menu().exec(globalPos);
+        menuClosedAtMs_ = services_.clock.steadyMs();
+    }
     trayBusy_ = false;
 }
 

@@ -14,6 +14,9 @@
 #include <QObject>
 #include <QPointer>
 
+#include <cstdint>
+#include <optional>
+
 namespace vekta {
 
 class AboutBox;
@@ -79,6 +82,8 @@ class ClockApp : public QObject {
     int displayMode_ = 1;
     bool onTop_ = false;
     bool trayBusy_ = false;
+    // When the menu last closed (steady milliseconds).
+    std::optional<std::int64_t> menuClosedAtMs_;
     bool shutDown_ = false;
     bool standbyPrepared_ = false;
 };

@@ -303,6 +303,25 @@ TEST_F(DesktopTest, TheTrayMenuOpensAtTheReleaseAndRunsNothing) {
     EXPECT_TRUE(clock.isRunning());
 }
 
+// A double click on the icon while its menu is open closes the menu and
+// does nothing else: no standby screen.
+TEST_F(DesktopTest, ADoubleClickOnTheIconWhileItsMenuIsOpenBringsNoStandby) {
+    auto& clock = startClock(launch(placedAt(4500, 3000, 1)));
+    ASSERT_TRUE(clock.waitForWindow()) << "no window titled Form2 appeared";
+    const auto icon = findTrayIcon(programWmClass(), 10s);
+    ASSERT_TRUE(icon) << "no icon in the tray";
+    ASSERT_TRUE(menu::openFromTray(clock.pid())) << "a right click on the tray icon opened no menu";
+    const QPoint at = icon->geometry.center();
+    ASSERT_TRUE(xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "click",
+                         "--repeat", "2", "--delay", "80", "1"})
+                    .ok());
+    EXPECT_TRUE(staysFalse(
+        [&] { return !findWindows(clock.pid(), QStringLiteral("^Form5$")).empty(); }, 2s))
+        << "the double click opened the standby screen";
+    EXPECT_TRUE(waitUntil([&] { return popupWindows(clock.pid()).empty(); }, 3s))
+        << "the menu stayed open";
+}
+
 // The place of a drag is stored when the drag ends: a clock that dies
 // without its shutdown (its X server gone, or killed) keeps it.
 TEST_F(DesktopTest, ADragIsStoredWhenItEnds) {
