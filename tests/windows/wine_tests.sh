@@ -200,9 +200,11 @@ if [[ -n $linux_program ]]; then
     if within 20 linux_only; then
         for reading in Uhrzeit Datum Sternzeit; do
             why=""
-            for _ in 1 2 3 4 5 6; do
+            # Each program turns to the new second on its own wake-up: a shot
+            # between the two shows different seconds, so several are taken.
+            for _ in $(seq 15); do
                 why=$(same_face "$linux_win" "$win") && break
-                sleep 0.3
+                sleep 0.23
             done
             if [[ -z $why ]]; then
                 pass "reading $reading: the face is pixel for pixel the Linux program's"
@@ -212,6 +214,8 @@ if [[ -n $linux_program ]]; then
             fi
             click_button "$linux_win"
             click_button "$win"
+            # Away from both buttons, which light up under the pointer.
+            xdotool mousemove 640 700
             sleep 0.5
         done
         kill "$linux_pid" && wait "$linux_pid" 2>/dev/null
@@ -258,19 +262,43 @@ menu_window() {
     done
     return 1
 }
-choose_from_tray() { # KEYS...
+# The menu's items are clicked, not typed: Wine gives a popup of a program
+# that is not in the foreground no keyboard focus. Rows from the menu's top
+# in the Windows style at 96 dpi, separators included.
+declare -A menu_row=([Info]=12 [Anzeige]=43 [Standby]=75 [OnTop]=106 [Optionen]=127 [Beenden]=158)
+declare -A reading_row=([Uhrzeit]=12 [Datum]=33 [Sternzeit]=54)
+open_tray_menu() {
     xdotool mousemove --window "$icon" 10 10 click 3
-    within 5 menu_window >/dev/null || return 1
-    sleep 0.2
-    xdotool key --delay 80 "$@"
+    within 5 menu_window >/dev/null
+}
+click_in_menu() { # MENU_WINDOW ROW
+    local x y w h
+    read -r x y w h < <(geometry_of "$1")
+    xdotool mousemove $((x + 40)) $((y + $2)) sleep 0.2 click 1
+}
+choose_from_tray() { # ITEM
+    open_tray_menu || return 1
+    click_in_menu "$(menu_window)" "${menu_row[$1]}"
+}
+choose_reading_from_tray() { # READING
+    local main sub x y w h
+    open_tray_menu || return 1
+    main=$(menu_window)
+    read -r x y w h < <(geometry_of "$main")
+    # A click on a submenu's item opens it at once.
+    xdotool mousemove $((x + 40)) $((y + ${menu_row[Anzeige]})) sleep 0.2 click 1
+    submenu() { menu_window | grep -v "^$main\$" | grep .; }
+    within 3 submenu >/dev/null || return 1
+    click_in_menu "$(submenu)" "${reading_row[$1]}"
 }
 if [[ -n $icon ]]; then
     # Anzeige > Sternzeit from the menu.
-    if choose_from_tray Down Down Right Down Down Return && within 3 reg_is Function Function 3; then
+    if choose_reading_from_tray Sternzeit && within 3 reg_is Function Function 3; then
         pass "the tray menu opens on the right button and its reading item works"
     else
         fail "the tray menu did not switch the reading (Function=$(reg_get Function Function))"
         xdotool key Escape
+        xdotool mousemove 640 600 click 1
     fi
 
     # A left double click: the standby screen covers the screen; a key ends it.
@@ -319,7 +347,7 @@ reg_set Optionen Alarm 0
 # The options dialog from the tray menu: its window comes up, and Escape
 # closes it without storing anything.
 options_window() { xdotool search --onlyvisible --name '^Optionen$' 2>/dev/null | head -1 | grep .; }
-if [[ -n $icon ]] && choose_from_tray Down Down Down Down Down Return && within 5 options_window >/dev/null; then
+if [[ -n $icon ]] && choose_from_tray Optionen && within 10 options_window >/dev/null; then
     pass "the tray menu opens the options dialog"
     xdotool key --window "$(options_window)" Escape
     sleep 0.5
@@ -366,9 +394,12 @@ clock_pid=$WINE_LAST_PID
 if within 20 clock_window >/dev/null && within 10 tray_icon >/dev/null; then
     win=$(clock_window)
     icon=$(tray_icon)
+    sleep 1
     xdotool windowmove "$win" 150 250
+    moved() { read -r x y _ < <(geometry_of "$win"); ((x == 150 && y == 250)); }
+    within 3 moved || fail "the clock window did not move to 150,250"
     sleep 0.5
-    choose_from_tray Up Return
+    choose_from_tray Beenden
     if within 10 ended "$clock_pid" && reg_is Position X 2250 && reg_is Position Y 3750; then
         pass "\"Beenden\" stored the place and ended the clock"
     else

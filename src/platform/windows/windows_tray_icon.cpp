@@ -4,6 +4,7 @@
 #include <QCursor>
 #include <QMenu>
 #include <QSystemTrayIcon>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -36,7 +37,11 @@ bool WindowsTrayIcon::add(const QIcon& icon, const QString& tip, QMenu& menu, Ha
         Qt::QueuedConnection);
     QObject::disconnect(foreground_);
     foreground_ = QObject::connect(&menu, &QMenu::aboutToShow, &menu, [&menu] {
-        SetForegroundWindow(reinterpret_cast<HWND>(menu.winId()));
+        // Once the menu is on screen: its window must exist and show.
+        QTimer::singleShot(0, &menu, [&menu] {
+            if (menu.isVisible())
+                SetForegroundWindow(reinterpret_cast<HWND>(menu.winId()));
+        });
     });
     icon_->show();
     const bool available = QSystemTrayIcon::isSystemTrayAvailable();
