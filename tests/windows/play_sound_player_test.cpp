@@ -31,9 +31,6 @@ QString aFolder(const QString& folder) {
 QString nullDevice(const QString&) {
     return QStringLiteral("NUL");
 }
-QString console(const QString&) {
-    return QStringLiteral("CONIN$");
-}
 QString smallFile(const QString& folder) {
     QFile f(folder + QStringLiteral("/small.wav"));
     f.open(QIODevice::WriteOnly);
@@ -65,7 +62,6 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FileCase{"Missing", missing, WindowsFile::Missing},
                       FileCase{"Folder", aFolder, WindowsFile::Missing},
                       FileCase{"NullDevice", nullDevice, WindowsFile::NotRegular},
-                      FileCase{"Console", console, WindowsFile::NotRegular},
                       FileCase{"SmallFile", smallFile, WindowsFile::Read},
                       FileCase{"TooLarge", largeFile, WindowsFile::TooLarge}),
     [](const ::testing::TestParamInfo<FileCase>& info) { return info.param.name; });

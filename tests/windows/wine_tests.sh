@@ -143,6 +143,10 @@ unset WINEPATH
 program_checks() {
 # ---- 2. The program from the portable package --------------------------------
 cp -r "$stage" "$program_dir"
+# The regional long-time format of the Linux program's C locale, so that the
+# two faces of the time can be compared: the user's own format is a setting
+# of the user's, which Wine keeps where Windows does.
+wine_run reg add 'HKCU\Control Panel\International' /v sTimeFormat /t REG_SZ /d HH:mm:ss /f >/dev/null 2>&1
 # Positions in twips: 15 twips to the pixel at 96 dpi.
 reg_set Function Function 1
 reg_set Position X 1500
@@ -340,8 +344,10 @@ if awk -v r="${rms:-0}" 'BEGIN { exit !(r > 0.01) }'; then
 else
     fail "no alarm sound on the null sink (RMS ${rms:-none})"
 fi
-xdotool key shift
-within 5 no_full_screen_window || fail "the alarm screen stayed after a key"
+# A click ends it as a key does; Wine gives the keys to the window that has
+# the X focus, which a screen put up by a timer need not have.
+xdotool mousemove 640 512 click 1
+within 5 no_full_screen_window || fail "the alarm screen stayed after a click"
 reg_set Optionen Alarm 0
 
 # The options dialog from the tray menu: its window comes up, and Escape
