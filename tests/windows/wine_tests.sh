@@ -419,7 +419,7 @@ wait "$clock_pid" 2>/dev/null
 
 installer_checks() {
 # ---- 3. The installer -------------------------------------------------------
-install_dir=$WINEPREFIX/drive_c/users/$USER/AppData/Local/Programs/VEKTA-Dezez
+install_dir=$WINEPREFIX/drive_c/users/$(id -un)/AppData/Local/Programs/VEKTA-Dezez
 uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\VEKTA-Dezez'
 if wine_run "$installer" /S && [[ -f $install_dir/vekta-dezez.exe && -f $install_dir/platforms/qwindows.dll ]]; then
     pass "the installer installed silently into %LOCALAPPDATA%\\Programs\\VEKTA-Dezez"
