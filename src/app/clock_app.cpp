@@ -310,8 +310,8 @@ void ClockApp::onTrayEvent(TrayEvent event, QPoint globalPos) {
     if (trayBusy_ || shutDown_ || (standby_ && standby_->isShownModally()))
         return;
     // A double click that began while the menu was open closed the menu
-    // with its first click; its second arrives once the menu is gone and
-    // belongs to the same busy spell.
+    // with its first click, choosing nothing; its second arrives once the
+    // menu is gone and belongs to the same busy spell.
     const std::int64_t now = services_.clock.steadyMs();
     if (event == TrayEvent::LeftDoubleClick && menuClosedAtMs_ &&
         now - *menuClosedAtMs_ < QApplication::doubleClickInterval())
@@ -320,8 +320,10 @@ void ClockApp::onTrayEvent(TrayEvent event, QPoint globalPos) {
     if (event == TrayEvent::LeftDoubleClick) {
         showStandby();
     } else {
-        trayMenu_.menu().exec(globalPos);
-        menuClosedAtMs_ = services_.clock.steadyMs();
+        if (trayMenu_.menu().exec(globalPos))
+            menuClosedAtMs_.reset();
+        else
+            menuClosedAtMs_ = services_.clock.steadyMs();
     }
     trayBusy_ = false;
 }

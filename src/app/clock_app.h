@@ -82,7 +82,7 @@ class ClockApp : public QObject {
     int displayMode_ = 1;
     bool onTop_ = false;
     bool trayBusy_ = false;
-    // When the menu last closed (steady milliseconds).
+    // When the menu last closed without a choice (steady milliseconds).
     std::optional<std::int64_t> menuClosedAtMs_;
     bool shutDown_ = false;
     bool standbyPrepared_ = false;
