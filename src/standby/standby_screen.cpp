@@ -16,7 +16,6 @@
 #include <QMouseEvent>
 #include <QPalette>
 #include <QPixmap>
-#include <QTimer>
 
 #include <algorithm>
 
