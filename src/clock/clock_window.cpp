@@ -132,8 +132,7 @@ double ClockWindow::topTwips() const {
 }
 
 void ClockWindow::placeAtStart(const StoredPosition& stored) {
-    const PixelPoint p = placement_.startPlace(stored, width(), height());
-    move(p.x, p.y);
+    placeAt(placement_.startPlace(stored, width(), height()));
     if (!watchingScreens_) {
         watchingScreens_ = true;
         placement_.watchChanges([this] { keepOnScreen(); });
@@ -150,16 +149,21 @@ TwipsPoint ClockWindow::placeToStore() {
 // where it was put. Before the place is used for a drag or stored, it is
 // taken from the window system; moving there moves nothing on screen.
 void ClockWindow::syncPosition() {
-    const auto actual = windowPosition_.actualPosition(*this);
-    if (actual && *actual != pos())
-        move(*actual);
+    const QPoint actual = windowPosition_.actualPosition(*this).value_or(pos());
+    placeAt({actual.x(), actual.y()});
 }
 
-// Judged from where the program last put the window, not from the window
-// system: a window manager that shrinks its screen pushes a window beyond the
-// new edge back to a sliver at that edge, which would count as on screen.
+// Judged from where the program last put the window or last found it after a
+// drag, not from what Qt last heard: a window manager that shrinks its screen
+// pushes a window beyond the new edge back to a sliver at that edge, and that
+// report may come before the screen change itself; the sliver would count as
+// on screen.
 void ClockWindow::keepOnScreen() {
-    const PixelPoint p = placement_.reachablePlace({x(), y()}, width(), height());
+    placeAt(placement_.reachablePlace(placedAt_, width(), height()));
+}
+
+void ClockWindow::placeAt(PixelPoint p) {
+    placedAt_ = p;
     move(p.x, p.y);
 }
 
@@ -268,7 +272,7 @@ void ClockWindow::dragHandleMoved(QWidget* control, QMouseEvent* event) {
         return;
     }
     const TwipsPerPixel f = placement_.factors();
-    move(twipsToPixelsX(to.left, f), twipsToPixelsY(to.top, f));
+    placeAt({twipsToPixelsX(to.left, f), twipsToPixelsY(to.top, f)});
     movedInDrag_ = true;
     // Where the window manager carries the moves out, the window follows
     // the pointer's travel exactly; where it ignores them, it moves the

@@ -73,6 +73,7 @@ class ClockWindow : public QWidget {
     double topTwips() const;
     void syncPosition();
     void keepOnScreen();
+    void placeAt(PixelPoint p);
     QPointF twipsIn(QWidget* control, QMouseEvent* event) const;
     void dragHandlePressed(QWidget* control, QMouseEvent* event);
     void dragHandleMoved(QWidget* control, QMouseEvent* event);
@@ -106,6 +107,8 @@ class ClockWindow : public QWidget {
     // The window moved since the left button went down.
     bool movedInDrag_ = false;
     bool watchingScreens_ = false;
+    // Where the program itself last put the window (see keepOnScreen()).
+    PixelPoint placedAt_{};
     GlyphWidths glyphWidths_{};
     DigitRowState row_ = initialDigitRow();
     DigitRowState shownRow_{};

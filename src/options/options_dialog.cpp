@@ -128,7 +128,11 @@ bool passesKeyFilter(const QString& typed) {
 OptionsDialog::OptionsDialog(SettingsStore& settings, const ScreenMetrics& screens,
                              const TwipsPerPixel& factor, const QWidget* owner)
     : showMessage([](QWidget* parent, const QString& title, const QString& text) {
-          QMessageBox::information(parent, title, text);
+          // Modal to the dialog alone: the tray icon and the clock go on
+          // answering while the message waits.
+          QMessageBox box(QMessageBox::Information, title, text, QMessageBox::Ok, parent);
+          box.setWindowModality(Qt::WindowModal);
+          box.exec();
       }),
       settings_(settings) {
     makeBorderlessWindow(this, QStringLiteral("Optionen"), 4680, 3210, factor);

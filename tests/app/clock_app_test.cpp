@@ -245,6 +245,18 @@ TEST_F(ClockAppTest, RemovedScreenBringsTheWindowBackToThePrimary) {
     EXPECT_EQ(window().pos(), QPoint(0, 0));
 }
 
+// A window manager pushes a window beyond a shrunk screen's edge back to a
+// sliver at that edge, and Qt may hear of that before the screen change.
+TEST_F(ClockAppTest, ShrunkScreenJudgesWhereTheClockWasPutNotTheSliverLeftOfIt) {
+    settings.set("Position/X", "15000");
+    settings.set("Position/Y", "12000");
+    load();
+    ASSERT_EQ(window().pos(), QPoint(1000, 800));
+    window().move(784, 597); // the window manager's push, heard first
+    screens.change({{0, 0, 800, 600}});
+    EXPECT_EQ(window().pos(), QPoint(0, 0));
+}
+
 TEST_F(ClockAppTest, ModeButtonStepsTimeDateStardateTimeWithCueAndStore) {
     load();
     const std::pair<int, const char*> steps[] = {{2, "2"}, {3, "3"}, {1, "1"}};

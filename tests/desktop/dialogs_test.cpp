@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryFile>
+#include <QThread>
 
 #include <cmath>
 #include <set>
@@ -141,6 +142,34 @@ TEST_F(Dialogs, OkStoresTheTypedAlarmAndStandby) {
         {QStringLiteral("SSaver"), QStringLiteral("1")},
         {QStringLiteral("SSaverTime"), QStringLiteral("10")}};
     EXPECT_EQ(storedOptions(clock()), expected);
+}
+
+// The message is modal to the dialog alone: the tray icon still opens its
+// menu on a right click and the standby screen on a double click.
+TEST_F(Dialogs, TheTrayIconAnswersWhileTheMessageIsUp) {
+    ASSERT_TRUE(startTheClock()) << "no window titled Form2 appeared";
+    ASSERT_TRUE(openOptions());
+    ASSERT_TRUE(typeKeys({"space", "Tab", "0", "7", "Tab", "6", "0", "Return"}));
+    ASSERT_TRUE(findWindow(clock().pid(), kMessageTitle, 5s))
+        << "no message box titled VEKTA-Dezez appeared";
+
+    ASSERT_TRUE(menu::openFromTray(clock().pid()))
+        << "a right click on the tray icon opened no menu";
+    ASSERT_TRUE(xdotool({"key", "Escape"}).ok());
+    ASSERT_TRUE(waitUntil([&] { return popupWindows(clock().pid()).empty(); }, 3s));
+    // A double click right after a menu closed unused belongs to the menu's
+    // busy spell and is dropped; this one comes well after it.
+    QThread::msleep(1000);
+
+    const auto icon = findTrayIcon(programWmClass(), 10s);
+    ASSERT_TRUE(icon) << "no icon in the tray";
+    const QPoint at = icon->geometry.center();
+    ASSERT_TRUE(xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "click",
+                         "--repeat", "2", "--delay", "80", "1"})
+                    .ok());
+    EXPECT_TRUE(waitUntil(
+        [&] { return !findWindows(clock().pid(), QStringLiteral("^Form5$")).empty(); }, 5s))
+        << "a double click on the icon opened no standby screen";
 }
 
 // The minute is checked first: 60 brings the message, and nothing is written
