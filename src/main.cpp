@@ -208,7 +208,7 @@ int main(int argc, char** argv) {
     const int status = app.exec();
     // The place is saved if the file system answers in time; a thread still
     // held up by it is not waited for, and the program ends around it.
-    if (!settings.finish(std::chrono::milliseconds(120))) {
+    if (!settings.finish(std::chrono::milliseconds(100))) {
         std::fflush(nullptr);
         std::_Exit(status);
     }

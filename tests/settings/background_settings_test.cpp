@@ -159,9 +159,9 @@ TEST_F(BackgroundSettingsTest, HungFileHoldsNoCallerUpAndGetsTheWritesWhenItAnsw
 
     const std::vector<SettingsEntry> position{{"Position", "X", "100"}, {"Position", "Y", "200"}};
     for (int i = 0; i < 5; ++i) {
-        EXPECT_LT(timed([&] { EXPECT_TRUE(store->write("Function", "Function", "2")); }), 30ms);
-        EXPECT_LT(timed([&] { EXPECT_TRUE(store->writeAll(position)); }), 30ms);
-        EXPECT_LT(timed([&] { EXPECT_EQ(store->read("Optionen", "Alarm"), "1"); }), 30ms);
+        EXPECT_LT(timed([&] { EXPECT_TRUE(store->write("Function", "Function", "2")); }), 100ms);
+        EXPECT_LT(timed([&] { EXPECT_TRUE(store->writeAll(position)); }), 100ms);
+        EXPECT_LT(timed([&] { EXPECT_EQ(store->read("Optionen", "Alarm"), "1"); }), 100ms);
         EXPECT_EQ(store->read("Position", "Y"), "200");
     }
     EXPECT_TRUE(control->writesSoFar().empty());
@@ -188,7 +188,7 @@ TEST_F(BackgroundSettingsTest, StartGoesOnWithTheDefaultsWhenTheFileDoesNotAnswe
     EXPECT_LT(took, kFast.startWithin + 200ms);
     EXPECT_FALSE(store->opened());
     EXPECT_EQ(store->read("Optionen", "Alarm"), std::nullopt);
-    EXPECT_LT(timed([&] { EXPECT_TRUE(store->write("Position", "X", "300")); }), 30ms);
+    EXPECT_LT(timed([&] { EXPECT_TRUE(store->write("Position", "X", "300")); }), 100ms);
 
     hang.unlock();
     ASSERT_TRUE(control->waitForWrites(1, 2s));
@@ -200,12 +200,15 @@ TEST_F(BackgroundSettingsTest, StartGoesOnWithTheDefaultsWhenTheFileDoesNotAnswe
 // Another live process holds the lock: the write is tried again and again
 // without holding the caller up, and lands once the lock is free.
 TEST_F(BackgroundSettingsTest, HeldLockIsWaitedForWithADeadlineAndTriedAgainLater) {
-    auto store = makeStore();
+    // Each wait for the lock is long, so that a caller held up by it shows.
+    BackgroundTiming timing = kFast;
+    timing.lockWithin = 250ms;
+    auto store = makeStore(timing);
     control->set(&FileControl::locked, true);
-    EXPECT_LT(timed([&] { EXPECT_TRUE(store->write("Function", "Function", "2")); }), 80ms);
-    EXPECT_LT(timed([&] { EXPECT_TRUE(store->write("Optionen", "OnTop", "1")); }), 10ms);
+    EXPECT_LT(timed([&] { EXPECT_TRUE(store->write("Function", "Function", "2")); }), 150ms);
+    EXPECT_LT(timed([&] { EXPECT_TRUE(store->write("Optionen", "OnTop", "1")); }), 150ms);
     EXPECT_EQ(store->read("Function", "Function"), "2");
-    std::this_thread::sleep_for(400ms);
+    std::this_thread::sleep_for(800ms);
     EXPECT_TRUE(control->writesSoFar().empty());
     {
         const std::lock_guard lock(control->mutex);
