@@ -334,7 +334,10 @@ bool QtSettingsBackend::lockFree(std::chrono::milliseconds within) {
         return true;
     QLockFile lock(path);
     // A lock left behind by a process that is gone is taken over, as
-    // QSettings itself would; a live holder's lock is waited for.
+    // QSettings itself would; a live holder's lock is waited for. It is let
+    // go at once: QSettings takes it again for its write, which waits
+    // without a deadline should another program take it in between, but
+    // only ever on the store's own thread.
     if (lock.tryLock(int(within.count()))) {
         lock.unlock();
         return true;
