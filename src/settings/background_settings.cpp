@@ -59,6 +59,8 @@ struct BackgroundSettings::Shared {
     // The thread is in a call to the file, which may not come back soon.
     bool inFile = false;
     bool opened = false;
+    // Start-up went on without the file's values, and said so.
+    bool toldNoAnswer = false;
     bool stopping = false;
     Clock::time_point stopBy;
     bool ended = false;
@@ -74,11 +76,13 @@ BackgroundSettings::BackgroundSettings(Opener open, std::string fileName, Backgr
     shared_->timing = timing;
     thread_ = std::thread(&Shared::run, shared_, std::move(open));
     std::unique_lock lock(shared_->mutex);
-    if (!shared_->answered.wait_for(lock, timing.startWithin, [&] { return shared_->opened; }))
+    if (!shared_->answered.wait_for(lock, timing.startWithin, [&] { return shared_->opened; })) {
+        shared_->toldNoAnswer = true;
         std::fprintf(stderr,
                      "vekta-dezez: settings file %s does not answer; going on with the defaults "
                      "until it does, changes are saved then\n",
                      shared_->fileName.c_str());
+    }
 }
 
 BackgroundSettings::~BackgroundSettings() {
@@ -216,6 +220,9 @@ void BackgroundSettings::Shared::run(const std::shared_ptr<Shared>& shared, cons
     s.fileValues = std::move(values);
     s.opened = true;
     s.answered.notify_all();
+    if (s.toldNoAnswer)
+        std::fprintf(stderr, "vekta-dezez: settings file %s answers now; its values are taken in\n",
+                     s.fileName.c_str());
 
     auto nextLook = Clock::now() + s.timing.lookEvery;
     auto nextTry = Clock::now();

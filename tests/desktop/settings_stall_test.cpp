@@ -333,8 +333,15 @@ TEST_F(SettingsStall, FileSystemHungAtTheStartGivesTheDefaultsAndAClock) {
     secondsGoOn(windowGeometry(*window), "with the file system hung since the start");
     EXPECT_FALSE(clock().outputLines().filter(QStringLiteral("does not answer")).isEmpty())
         << clock().output().toStdString();
-    endsPromptly();
+    // Once the file system answers, the file's values are taken in, and the
+    // place is saved there at the end.
     mount.thaw();
+    EXPECT_TRUE(waitUntil(
+        [&] { return !clock().outputLines().filter(QStringLiteral("answers now")).isEmpty(); }, 3s))
+        << clock().output().toStdString();
+    endsPromptly();
+    EXPECT_EQ(readSettingsFile(mount.file())[QStringLiteral("Position")][QStringLiteral("X")],
+              QStringLiteral("0"));
 }
 
 } // namespace
