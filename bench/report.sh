@@ -166,6 +166,7 @@ tick gb_core.json BM_ButtonHoverTick "core: ButtonHover::tick" "< 2 us" 'a < 2'
 tick gb_core.json BM_DigitRowRender/1 "core: digit row model, time reading" "" ""
 tick gb_core.json BM_SettingsRead "core: one settings read, memory store" "" ""
 tick gb_widget.json BM_QtSettingsBackendRead "real: one QSettings-backed read" "" ""
+tick gb_widget.json BM_BackgroundSettingsRead "real: one read as the program makes it (memory of the background store)" "" ""
 tick gb_widget.json BM_SystemLocalClockRead "real: one SystemLocalClock::read" "" ""
 
 {

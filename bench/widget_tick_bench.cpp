@@ -14,6 +14,7 @@
 #include "platform/linux/system_local_clock.h"
 #include "platform/qt/qt_settings_backend.h"
 #include "reading/display_text.h"
+#include "settings/background_settings.h"
 #include "widgets/picture_box.h"
 
 #include <QApplication>
@@ -198,6 +199,17 @@ void BM_QtSettingsBackendRead(benchmark::State& state) {
         benchmark::DoNotOptimize(store.read("Optionen", "Alarm"));
 }
 BENCHMARK(BM_QtSettingsBackendRead);
+
+// The same read as the running program makes it: from the memory of the
+// store whose file is kept on a thread of its own.
+void BM_BackgroundSettingsRead(benchmark::State& state) {
+    BackgroundSettings store([] { return std::make_unique<QtSettingsBackend>(); },
+                             QtSettingsBackend::expectedPath().toStdString());
+    store.write("Optionen", "Alarm", "1");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(store.read("Optionen", "Alarm"));
+}
+BENCHMARK(BM_BackgroundSettingsRead);
 
 void BM_SystemLocalClockRead(benchmark::State& state) {
     SystemLocalClock clock;

@@ -33,7 +33,7 @@ test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev libxtst-dev clang-format
   desktop-file-utils appstream dpkg-dev x11-apps locales python3-gi libglib2.0-bin
   sway xwayland waybar grim wtype mutter iproute2
   gnome-shell gnome-shell-extension-appindicator kwin-wayland
-  at-spi2-core python3-pyatspi)
+  at-spi2-core python3-pyatspi bindfs fuse3)
 # Debian's build flags and shlibdeps, and the checkers the package goes through.
 package_pkgs=(dpkg-dev lintian desktop-file-utils appstream appstream-util)
 

@@ -109,13 +109,17 @@ int main(int argc, char** argv) {
 #include "platform/x11/x11_screen_saver.h"
 #include "platform/x11/x11_taskbar_presence.h"
 #include "platform/x11/x11_window_position.h"
+#include "settings/background_settings.h"
 #include "watchers/activity_service.h"
 #include "watchers/compositor_activity.h"
 
 #include <QApplication>
 #include <QPixmapCache>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 
 int main(int argc, char** argv) {
     // --help and --version answer without a display and start no clock.
@@ -149,10 +153,14 @@ int main(int argc, char** argv) {
     // are read waits in the pipe for the event loop, rather than ending the
     // program unsaved.
     vekta::ShutdownSignals stopSignals;
-    vekta::QtSettingsBackend settings;
+    // The settings file is kept on a thread of its own: a stalled network
+    // home or another program's lock never stops the clock.
+    const QString settingsPath = vekta::QtSettingsBackend::expectedPath();
+    vekta::BackgroundSettings settings([] { return std::make_unique<vekta::QtSettingsBackend>(); },
+                                       settingsPath.toStdString());
     // A second clock on the same settings would fight over them: hand over to
     // the running one instead.
-    vekta::SingleInstance instance(settings.fileName());
+    vekta::SingleInstance instance(settingsPath);
     if (instance.handOverToRunningInstance())
         return 0;
     vekta::SystemLocalClock clock;
@@ -197,6 +205,13 @@ int main(int argc, char** argv) {
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &clockApp, &vekta::ClockApp::shutdown);
 
     clockApp.start();
-    return app.exec();
+    const int status = app.exec();
+    // The place is saved if the file system answers in time; a thread still
+    // held up by it is not waited for, and the program ends around it.
+    if (!settings.finish(std::chrono::milliseconds(100))) {
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
+    return status;
 }
 #endif // Q_OS_WIN

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QStandardPaths>
 #include <QStringList>
 
 #include <cstdio>
@@ -203,10 +204,10 @@ void QtSettingsBackend::reopenKeepingValues() const {
         settings_->setValue(key, value);
 }
 
-void QtSettingsBackend::takeInOutsideChange() const {
+bool QtSettingsBackend::lookForOutsideChange() const {
     const FileStamp stamp = fileStamp();
     if (stamp == stamp_ || !settings_)
-        return;
+        return false;
     // The current QSettings has not read the changed file yet: it still
     // holds the values from before the change, which are written anew when
     // the changed file has to go aside.
@@ -215,7 +216,7 @@ void QtSettingsBackend::takeInOutsideChange() const {
     case Way::Blocked:
         letGoOfStore();
         stamp_ = stamp;
-        return;
+        return true;
     case Way::ClearedNow:
         reopenKeepingValues();
         break;
@@ -227,6 +228,7 @@ void QtSettingsBackend::takeInOutsideChange() const {
     syncStore();
     stamp_ = fileStamp();
     cache_.clear();
+    return true;
 }
 
 void QtSettingsBackend::syncStore() const {
@@ -240,7 +242,7 @@ void QtSettingsBackend::resyncIfDue() const {
     if (sinceSync_.elapsed() < resyncIntervalMs_)
         return;
     sinceSync_.restart();
-    takeInOutsideChange();
+    lookForOutsideChange();
 }
 
 std::optional<std::string> QtSettingsBackend::read(std::string_view section,
@@ -264,7 +266,7 @@ bool QtSettingsBackend::writeAll(std::span<const SettingsEntry> entries) {
     // A write never replaces a file changed into one that cannot be read,
     // and a failure of an earlier write (the folder was read-only for a
     // while) does not count against this one.
-    takeInOutsideChange();
+    lookForOutsideChange();
     // What was entered counts for the running program even when the file
     // could not take it.
     for (const SettingsEntry& e : entries)
@@ -298,6 +300,61 @@ bool QtSettingsBackend::writeAll(std::span<const SettingsEntry> entries) {
         std::fprintf(stderr, "vekta-dezez: settings cannot be saved to %s\n", qPrintable(path_));
     }
     return saved;
+}
+
+} // namespace vekta
+
+namespace vekta {
+
+std::map<std::string, std::string> QtSettingsBackend::values() const {
+    std::map<std::string, std::string> all;
+    if (settings_) {
+        for (const QString& key : settings_->allKeys())
+            if (auto text = textOf(settings_->value(key)))
+                all[key.toStdString()] = std::move(*text);
+    }
+    // What waits in memory while the file's place is blocked comes last:
+    // it is newer than anything the store held.
+    for (const auto& [key, value] : held_)
+        if (auto text = textOf(value))
+            all[key.toStdString()] = std::move(*text);
+    return all;
+}
+
+bool QtSettingsBackend::takeInOutsideChange() {
+    sinceSync_.restart();
+    return lookForOutsideChange();
+}
+
+bool QtSettingsBackend::lockFree(std::chrono::milliseconds within) {
+    // Something in the lock file's place that must not be opened is the
+    // write's to deal with.
+    const QString path = lockPath(path_);
+    if (isSpecial(pathKind(path)))
+        return true;
+    QLockFile lock(path);
+    // A lock left behind by a process that is gone is taken over, as
+    // QSettings itself would; a live holder's lock is waited for. It is let
+    // go at once: QSettings takes it again for its write, which waits
+    // without a deadline should another program take it in between, but
+    // only ever on the store's own thread.
+    if (lock.tryLock(int(within.count()))) {
+        lock.unlock();
+        return true;
+    }
+    // A folder that cannot be written makes the write fail: it says so.
+    return lock.error() != QLockFile::LockFailedError;
+}
+
+QString QtSettingsBackend::expectedPath() {
+    // What QSettings' native user scope uses on this system, without its
+    // look at the folder.
+    return QFileInfo(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                     QLatin1Char('/') +
+                     QString::fromLatin1(kSettingsApplication.data(),
+                                         qsizetype(kSettingsApplication.size())) +
+                     QStringLiteral(".conf"))
+        .absoluteFilePath();
 }
 
 } // namespace vekta

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "settings/settings_backend.h"
+#include "settings/settings_file.h"
 
 #include <QElapsedTimer>
 #include <QSettings>
 
+#include <chrono>
+#include <map>
 #include <memory>
 #include <span>
 #include <string>
@@ -31,13 +34,27 @@ namespace vekta {
 // nothing in their place is moved aside like an unreadable file; when it
 // cannot be moved, the values stay in memory and every write fails until
 // the way is clear again.
-class QtSettingsBackend : public SettingsBackend {
+//
+// Every call may wait for the file system, and a write for the lock of
+// another live process: the running program keeps this store on a thread
+// of its own (BackgroundSettings) and asks it only through that.
+class QtSettingsBackend : public SettingsBackend, public SettingsFile {
   public:
     explicit QtSettingsBackend(int resyncIntervalMs = 1000);
 
     std::optional<std::string> read(std::string_view section, std::string_view key) const override;
     bool writeAll(std::span<const SettingsEntry> entries) override;
     using SettingsBackend::write;
+
+    std::map<std::string, std::string> values() const override;
+    // Looks at once, whatever the resync interval.
+    bool takeInOutsideChange() override;
+    bool lockFree(std::chrono::milliseconds within) override;
+
+    // Where the user's file is, worked out without touching the file system
+    // (a stalled network home would hold the caller up): the folder of
+    // QSettings' user scope, $XDG_CONFIG_HOME or ~/.config.
+    static QString expectedPath();
 
     QString fileName() const { return path_; }
     // Where an unreadable file was kept, or empty.
@@ -65,7 +82,8 @@ class QtSettingsBackend : public SettingsBackend {
     // Takes in a change of the file made by someone else since it was last
     // looked at. A file changed into one that cannot be read without loss
     // is moved aside, and the values the program had are written anew.
-    void takeInOutsideChange() const;
+    // True when the file had changed.
+    bool lookForOutsideChange() const;
     // A fresh QSettings holding the values of the current one, so that an
     // error status of the old one does not stick to later writes.
     void reopenKeepingValues() const;

@@ -1,14 +1,21 @@
 #include "platform/qt/qt_settings_backend.h"
 
+#include "settings/background_settings.h"
+
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QLockFile>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <future>
 #include <ostream>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -278,6 +285,69 @@ TEST_F(QtSettingsBackendTest, AFifoThatCannotBeMovedHoldsTheValuesInMemoryUntilI
     EXPECT_EQ(onDisk.value("Function/Function").toString(), QStringLiteral("3"));
     EXPECT_EQ(onDisk.value("Optionen/OnTop").toString(), QStringLiteral("1"));
     EXPECT_EQ(onDisk.value("Position/X").toString(), QStringLiteral("4500"));
+}
+
+// Another live process holds the lock (QLockFile: its lock file is never
+// stale while the holder lives; the holder here is a lock of this process,
+// which QLockFile treats the same). The wait for it keeps to its deadline,
+// and a look at the file does not need the lock.
+TEST_F(QtSettingsBackendTest, LockOfALiveHolderIsWaitedForWithinItsDeadlineOnly) {
+    using namespace std::chrono_literals;
+    QtSettingsBackend store(0);
+    QLockFile held(file() + QStringLiteral(".lock"));
+    ASSERT_TRUE(held.tryLock(0));
+    QElapsedTimer waited;
+    waited.start();
+    EXPECT_FALSE(store.lockFree(150ms));
+    EXPECT_GE(waited.elapsed(), 140);
+    EXPECT_LT(waited.elapsed(), 1000);
+
+    writeFile("[Optionen]\nAlarm=1\n");
+    auto look = std::async(std::launch::async, [&] {
+        const bool changed = store.takeInOutsideChange();
+        return std::make_pair(changed, store.values());
+    });
+    if (look.wait_for(2s) != std::future_status::ready) {
+        held.unlock();
+        FAIL() << "the look at the file waited for the lock";
+    }
+    const auto [changed, values] = look.get();
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(values, (std::map<std::string, std::string>{{"Optionen/Alarm", "1"}}));
+
+    held.unlock();
+    EXPECT_TRUE(store.lockFree(0ms));
+}
+
+// The running program's store with the lock held by another process: the
+// write returns at once and lands in the file once the lock is free. The
+// store alone waits in its write for as long as the lock is held.
+TEST_F(QtSettingsBackendTest, InTheBackgroundAHeldLockHoldsNoWriteUpAndTheValueLandsLater) {
+    using namespace std::chrono_literals;
+    writeFile("[Function]\nFunction=1\n");
+    BackgroundSettings store([] { return std::make_unique<QtSettingsBackend>(); },
+                             file().toStdString(), {500ms, 50ms, 50ms, 100ms, 100ms});
+    ASSERT_TRUE(store.opened());
+    EXPECT_EQ(store.read("Function", "Function"), "1");
+    QLockFile held(file() + QStringLiteral(".lock"));
+    ASSERT_TRUE(held.tryLock(0));
+    QElapsedTimer took;
+    took.start();
+    EXPECT_TRUE(store.write("Function", "Function", "2"));
+    EXPECT_LT(took.elapsed(), 150);
+    EXPECT_EQ(store.read("Function", "Function"), "2");
+    QThread::msleep(400);
+    EXPECT_EQ(QSettings(file(), QSettings::IniFormat).value("Function/Function").toString(),
+              QStringLiteral("1"));
+    held.unlock();
+    took.restart();
+    while (took.elapsed() < 3000 &&
+           QSettings(file(), QSettings::IniFormat).value("Function/Function").toString() !=
+               QStringLiteral("2"))
+        QThread::msleep(20);
+    EXPECT_EQ(QSettings(file(), QSettings::IniFormat).value("Function/Function").toString(),
+              QStringLiteral("2"));
+    EXPECT_TRUE(store.finish(1s));
 }
 
 } // namespace
