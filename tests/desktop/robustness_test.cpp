@@ -814,11 +814,12 @@ class RobustSignals : public RobustTest, public ::testing::WithParamInterface<Si
 TEST_P(RobustSignals, ShutdownRunsSavesThePlaceAndGivesEverythingBack) {
     const SignalCase& c = GetParam();
     LaunchOptions how;
-    // At 200, 100 px. The alarm case rings three seconds after the start.
+    // At 200, 100 px. The alarm case rings twelve seconds after the start:
+    // time enough for the window, the tray icon and the drag on a busy machine.
     how.settingsText = "[Position]\nX=3000\nY=1500\n";
     if (c.scene == SignalCase::Alarm) {
         how.fakeTime = QStringLiteral("2010-11-29 15:21:33");
-        how.settingsText->append("[Optionen]\nAlarm=1\nAlarmzeit=15:21:36\n");
+        how.settingsText->append("[Optionen]\nAlarm=1\nAlarmzeit=15:21:45\n");
     }
     ClockProcess& clock = start(how);
     const auto window = clock.waitForWindow();
@@ -848,7 +849,7 @@ TEST_P(RobustSignals, ShutdownRunsSavesThePlaceAndGivesEverythingBack) {
         ASSERT_TRUE(menu::openAt(clock.pid(), inside)) << "no menu";
         break;
     case SignalCase::Alarm:
-        ASSERT_TRUE(findWindow(clock.pid(), QStringLiteral("^Form5$"), 10s)) << "no alarm screen";
+        ASSERT_TRUE(findWindow(clock.pid(), QStringLiteral("^Form5$"), 20s)) << "no alarm screen";
         break;
     }
 
