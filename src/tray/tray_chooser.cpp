@@ -16,8 +16,10 @@ bool TrayChooser::add(const QIcon& icon, const QString& tip, QMenu& menu, Handle
     menu_ = &menu;
     handler_ = std::move(handler);
     added_ = true;
-    hosts_.watch(
-        [this](bool busHostThere) { moveTo(busHostThere ? Place::OnBus : Place::Embedded); });
+    hosts_.watch([this](bool busHostThere) {
+        if (added_)
+            moveTo(busHostThere ? Place::OnBus : Place::Embedded);
+    });
     return true;
 }
 
