@@ -89,6 +89,7 @@ int main(int argc, char** argv) {
 #include "app/clock_app.h"
 #include "app/command_line.h"
 #include "app/qt_timer_factory.h"
+#include "platform/dbus/accessibility_bus_check.h"
 #include "platform/dbus/bus_idle_time_activity.h"
 #include "platform/dbus/session_bus_tray_hosts.h"
 #include "platform/dbus/status_notifier_item.h"
@@ -147,6 +148,8 @@ int main(int argc, char** argv) {
     // brings a new palette: left at Qt's 10 MB, the cache would fill with
     // drawings of dialogs long closed. A clock that runs all day keeps 1 MB.
     QPixmapCache::setCacheLimit(1024);
+    // Before the first window: a hung accessibility bus must not hold it up.
+    vekta::keepAccessibilityFromWaiting(std::chrono::milliseconds(100));
 
     // Signals are taken from the start: one that comes while the settings
     // are read waits in the pipe for the event loop, rather than ending the

@@ -207,16 +207,16 @@ TEST_F(StatusNotifierHostLater, TakesTheIconFromTheXTrayAndGivesItBackWhenItGoes
     EXPECT_EQ(clock.exitCode(), 0);
 }
 
-// A watcher (or any service the program asks at start) that holds its name
-// on the session bus and never answers holds up neither the window nor the
-// end at SIGTERM.
-class SilentSessionBus : public DesktopTest {};
+// A service the program asks at start that holds its name on the session
+// bus and never answers, as a hung one does (the tray's watcher; the
+// accessibility bus's launcher, which Qt asks), holds up neither the window
+// nor the end at SIGTERM.
+class SilentSessionBus : public DesktopTest, public ::testing::WithParamInterface<const char*> {};
 
-TEST_F(SilentSessionBus, AWatcherThatNeverAnswersHoldsUpNeitherTheWindowNorSigterm) {
+TEST_P(SilentSessionBus, HoldsUpNeitherTheWindowNorSigterm) {
     PrivateSessionBus bus;
     const QString log = bus.filePath(QStringLiteral("silent.log"));
-    ASSERT_TRUE(bus.ok() &&
-                bus.spawn(kSilentNames, {log, QStringLiteral("org.kde.StatusNotifierWatcher")}));
+    ASSERT_TRUE(bus.ok() && bus.spawn(kSilentNames, {log, QLatin1String(GetParam())}));
     ASSERT_TRUE(waitUntil(
         [&] {
             QFile file(log);
@@ -239,11 +239,18 @@ TEST_F(SilentSessionBus, AWatcherThatNeverAnswersHoldsUpNeitherTheWindowNorSigte
     std::printf("window up %lld ms after the start (-1: not within 3 s); SIGTERM 3 s in "
                 "served in %lld ms\n",
                 static_cast<long long>(windowAfter), static_cast<long long>(termTook));
-    EXPECT_TRUE(window) << "the window waited for the silent watcher";
+    EXPECT_TRUE(window) << "the window waited for the silent service";
     ASSERT_TRUE(ended) << "SIGTERM did not end the program";
-    EXPECT_LT(termTook, 1000) << "SIGTERM waited for the silent watcher";
+    EXPECT_LT(termTook, 1000) << "SIGTERM waited for the silent service";
     EXPECT_EQ(program.exitCode(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Services, SilentSessionBus,
+                         ::testing::Values("org.kde.StatusNotifierWatcher", "org.a11y.Bus"),
+                         [](const auto& info) {
+                             return std::string(info.index == 0 ? "TrayWatcher"
+                                                                : "AccessibilityBus");
+                         });
 
 // A watcher on the bus with no host registered shows nothing: without an X
 // tray either, the program says it has no notification area.
