@@ -34,7 +34,9 @@ void TrayChooser::remove() {
 }
 
 void TrayChooser::moveTo(Place place) {
-    if (place == place_)
+    // Told "on the bus" again: a new watcher, with which the item registers
+    // by being added anew.
+    if (place == place_ && place != Place::OnBus)
         return;
     if (place_ == Place::Embedded)
         embedded_.remove();

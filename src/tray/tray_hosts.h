@@ -12,7 +12,8 @@ class TrayHosts {
     using Changed = std::function<void(bool busHostThere)>;
     virtual ~TrayHosts() = default;
     // Starts watching; `changed` runs on every answer that differs from the
-    // one before (the first answer always).
+    // one before (the first answer always), and again with true when a new
+    // watcher has taken over on the bus: items must register with it anew.
     virtual void watch(Changed changed) = 0;
     virtual void stop() = 0;
 };

@@ -12,6 +12,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <csignal>
 #include <cstdio>
@@ -94,6 +95,29 @@ bool closeStandby(ClockProcess& clock) {
            waitUntil([&] { return !standbyUp(clock); }, 5s);
 }
 
+// The item as a host draws it: the tip, and the program icon in the sizes
+// panels use, each picture whole and not blank.
+void expectTipAndPictures(PrivateSessionBus& bus) {
+    const CommandResult r = bus.run(kHost, {QStringLiteral("item")});
+    ASSERT_TRUE(r.ok()) << r.err.toStdString();
+    const QStringList lines = QString::fromUtf8(r.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    EXPECT_TRUE(lines.contains(QStringLiteral("tooltip=VEKTA-Dezez"))) << r.out.toStdString();
+    QStringList sizes;
+    static const QRegularExpression picture(
+        QStringLiteral("^icon (\\d+)x(\\d+) (\\d+) bytes (\\d+) opaque$"));
+    for (const QString& line : lines) {
+        const auto m = picture.match(line);
+        if (!m.hasMatch())
+            continue;
+        const int w = m.captured(1).toInt(), h = m.captured(2).toInt();
+        sizes << m.captured(1) + QLatin1Char('x') + m.captured(2);
+        EXPECT_EQ(m.captured(3).toInt(), w * h * 4) << line.toStdString();
+        EXPECT_GT(m.captured(4).toInt(), w * h / 4)
+            << "a nearly blank picture: " << line.toStdString();
+    }
+    EXPECT_TRUE(sizes.contains(QStringLiteral("22x22"))) << r.out.toStdString();
+}
+
 class StatusNotifierHost : public DesktopTest, public ::testing::WithParamInterface<const char*> {};
 
 // Both kinds of host show the icon with the whole menu, check marks
@@ -111,6 +135,7 @@ TEST_P(StatusNotifierHost, ShowsTheIconWithItsMenuAndEveryCommandWorksThroughIt)
         << hostLog(bus).toStdString();
     EXPECT_FALSE(findTrayIcon(programWmClass(), 0ms)) << "the icon went into the X tray as well";
     EXPECT_EQ(menuLayout(bus), expectedLayout("1", "0", "0"));
+    expectTipAndPictures(bus);
 
     ASSERT_TRUE(clickEntry(bus, QStringLiteral("Anzeige/Datum")));
     EXPECT_TRUE(waitUntil(
@@ -194,6 +219,7 @@ TEST_F(StatusNotifierHostLater, TakesTheIconFromTheXTrayAndGivesItBackWhenItGoes
     EXPECT_TRUE(waitUntil([&] { return !findTrayIcon(programWmClass(), 0ms); }, 5s))
         << "the icon stayed in the X tray as well";
     EXPECT_EQ(menuLayout(bus), expectedLayout("1", "0", "0"));
+    expectTipAndPictures(bus);
     ASSERT_TRUE(clickEntry(bus, QStringLiteral("Anzeige/Datum")));
     EXPECT_TRUE(waitUntil([&] { return menuLayout(bus) == expectedLayout("0", "1", "0"); }, 3s))
         << "choosing Datum did not move the check mark: " << menuLayout(bus).toStdString();

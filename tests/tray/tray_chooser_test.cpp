@@ -87,6 +87,19 @@ TEST_F(TrayChooserTest, TheIconFollowsTheHostsWithItsTipMenuAndHandler) {
     EXPECT_EQ(events.size(), 2u);
 }
 
+// A new watcher on the bus (told "on the bus" again) knows no items: the
+// item is added anew, which registers it there.
+TEST_F(TrayChooserTest, ANewWatcherGetsTheItemAddedAnew) {
+    add();
+    hosts.answer(true);
+    ASSERT_EQ(place(), "bus");
+    const int removals = onBus.removals;
+    hosts.answer(true);
+    EXPECT_EQ(place(), "bus");
+    EXPECT_EQ(onBus.removals, removals + 1);
+    EXPECT_EQ(embedded.removals, 0) << "the X tray was bothered";
+}
+
 // Removed, the icon leaves wherever it is, the watching stops, and a late
 // answer puts it nowhere.
 TEST_F(TrayChooserTest, RemoveTakesTheIconAwayAndStopsWatching) {

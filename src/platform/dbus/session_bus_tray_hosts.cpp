@@ -46,6 +46,10 @@ void SessionBusTrayHosts::watch(Changed changed) {
                     askAgain_.stop();
                     answer(false);
                 } else {
+                    // A new watcher knows no items: the answer is told
+                    // again even when it is the same, so the item registers
+                    // with it.
+                    last_.reset();
                     ask();
                 }
             });

@@ -211,8 +211,12 @@ bool StatusNotifierItem::add(const QIcon& icon, const QString& tip, QMenu& menu,
     connect(pending, &QDBusPendingCallWatcher::finished, this,
             [this, service = service_](QDBusPendingCallWatcher* call) {
                 call->deleteLater();
-                if (service == service_ && !call->isError())
+                if (call->isError())
+                    return;
+                if (service == service_)
                     registerWithWatcher(service);
+                else
+                    releaseName(service); // removed while the bus was asked
             });
     return true;
 }
@@ -227,17 +231,22 @@ void StatusNotifierItem::registerWithWatcher(const QString& service) {
     bus_.send(registration);
 }
 
+// The host sees the item go when its name goes.
+void StatusNotifierItem::releaseName(const QString& service) {
+    QDBusMessage release = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("ReleaseName"));
+    release << service;
+    bus_.send(release);
+}
+
 void StatusNotifierItem::remove() {
     if (service_.isEmpty() && !menu_)
         return;
     bus_.unregisterObject(kItemPath);
     menu_.reset();
     if (!service_.isEmpty()) {
-        QDBusMessage release = QDBusMessage::createMethodCall(
-            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("ReleaseName"));
-        release << service_;
-        bus_.send(release);
+        releaseName(service_);
         service_.clear();
     }
     handler_ = nullptr;

@@ -38,6 +38,7 @@ class StatusNotifierItem : public QDBusVirtualObject, public TrayIcon {
 
   private:
     void registerWithWatcher(const QString& service);
+    void releaseName(const QString& service);
     QVariantMap itemProperties() const;
 
     QDBusConnection bus_;
