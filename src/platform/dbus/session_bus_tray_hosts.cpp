@@ -15,9 +15,9 @@ const QString kWatcherPath = QStringLiteral("/StatusNotifierWatcher");
 
 } // namespace
 
-SessionBusTrayHosts::SessionBusTrayHosts(std::chrono::milliseconds deadline,
+SessionBusTrayHosts::SessionBusTrayHosts(QDBusConnection bus, std::chrono::milliseconds deadline,
                                          std::chrono::milliseconds askAgain)
-    : deadline_(deadline) {
+    : bus_(std::move(bus)), deadline_(deadline) {
     askAgain_.setSingleShot(true);
     askAgain_.setInterval(askAgain);
     connect(&askAgain_, &QTimer::timeout, this, &SessionBusTrayHosts::ask);
@@ -30,15 +30,14 @@ SessionBusTrayHosts::~SessionBusTrayHosts() {
 void SessionBusTrayHosts::watch(Changed changed) {
     stop();
     changed_ = std::move(changed);
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected()) {
+    if (!bus_.isConnected()) {
         answer(false);
         return;
     }
     // The name's owner changes are told by the bus itself, whatever the
     // watcher does.
     nameWatcher_ =
-        new QDBusServiceWatcher(kWatcher, bus, QDBusServiceWatcher::WatchForOwnerChange, this);
+        new QDBusServiceWatcher(kWatcher, bus_, QDBusServiceWatcher::WatchForOwnerChange, this);
     connect(nameWatcher_, &QDBusServiceWatcher::serviceOwnerChanged, this,
             [this](const QString&, const QString&, const QString& owner) {
                 if (owner.isEmpty()) {
@@ -46,17 +45,18 @@ void SessionBusTrayHosts::watch(Changed changed) {
                     askAgain_.stop();
                     answer(false);
                 } else {
-                    // A new watcher knows no items: the answer is told
-                    // again even when it is the same, so the item registers
-                    // with it.
-                    last_.reset();
+                    // A watcher that took over from one with a host knows
+                    // no items: "on the bus" is told again, so the item
+                    // registers with it.
+                    if (last_ == true)
+                        last_.reset();
                     ask();
                 }
             });
     // From any sender: naming the watcher would make Qt look up its owner
     // with a call that waits.
     for (const char* signal : {"StatusNotifierHostRegistered", "StatusNotifierHostUnregistered"})
-        bus.connect(QString(), kWatcherPath, kWatcher, QLatin1String(signal), this, SLOT(ask()));
+        bus_.connect(QString(), kWatcherPath, kWatcher, QLatin1String(signal), this, SLOT(ask()));
     ask();
 }
 
@@ -69,9 +69,9 @@ void SessionBusTrayHosts::stop() {
         return;
     delete nameWatcher_;
     nameWatcher_ = nullptr;
-    QDBusConnection bus = QDBusConnection::sessionBus();
     for (const char* signal : {"StatusNotifierHostRegistered", "StatusNotifierHostUnregistered"})
-        bus.disconnect(QString(), kWatcherPath, kWatcher, QLatin1String(signal), this, SLOT(ask()));
+        bus_.disconnect(QString(), kWatcherPath, kWatcher, QLatin1String(signal), this,
+                        SLOT(ask()));
 }
 
 void SessionBusTrayHosts::ask() {
@@ -86,8 +86,7 @@ void SessionBusTrayHosts::ask() {
     // no host.
     get.setAutoStartService(false);
     const quint64 question = ++question_;
-    auto* pending = new QDBusPendingCallWatcher(
-        QDBusConnection::sessionBus().asyncCall(get, int(deadline_.count())), this);
+    auto* pending = new QDBusPendingCallWatcher(bus_.asyncCall(get, int(deadline_.count())), this);
     connect(pending, &QDBusPendingCallWatcher::finished, this,
             [this, question](QDBusPendingCallWatcher* call) {
                 call->deleteLater();

@@ -2,6 +2,7 @@
 
 #include "tray/tray_hosts.h"
 
+#include <QDBusConnection>
 #include <QObject>
 #include <QTimer>
 
@@ -21,7 +22,8 @@ namespace vekta {
 class SessionBusTrayHosts : public QObject, public TrayHosts {
     Q_OBJECT
   public:
-    explicit SessionBusTrayHosts(std::chrono::milliseconds deadline = std::chrono::seconds(2),
+    explicit SessionBusTrayHosts(QDBusConnection bus = QDBusConnection::sessionBus(),
+                                 std::chrono::milliseconds deadline = std::chrono::seconds(2),
                                  std::chrono::milliseconds askAgain = std::chrono::seconds(5));
     ~SessionBusTrayHosts() override;
 
@@ -34,6 +36,7 @@ class SessionBusTrayHosts : public QObject, public TrayHosts {
   private:
     void answer(bool busHostThere);
 
+    QDBusConnection bus_;
     std::chrono::milliseconds deadline_;
     QDBusServiceWatcher* nameWatcher_ = nullptr;
     QTimer askAgain_;
