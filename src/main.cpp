@@ -148,8 +148,6 @@ int main(int argc, char** argv) {
     // brings a new palette: left at Qt's 10 MB, the cache would fill with
     // drawings of dialogs long closed. A clock that runs all day keeps 1 MB.
     QPixmapCache::setCacheLimit(1024);
-    // Before the first window: a hung accessibility bus must not hold it up.
-    vekta::keepAccessibilityFromWaiting(std::chrono::milliseconds(100));
 
     // Signals are taken from the start: one that comes while the settings
     // are read waits in the pipe for the event loop, rather than ending the
@@ -161,6 +159,8 @@ int main(int argc, char** argv) {
     vekta::SingleInstance instance(settings.fileName());
     if (instance.handOverToRunningInstance())
         return 0;
+    // Before the first window: a hung accessibility bus must not hold it up.
+    vekta::keepAccessibilityFromWaiting(std::chrono::milliseconds(100));
     vekta::SystemLocalClock clock;
     vekta::LinuxWallClockTimer secondTimer;
     vekta::QtScreenMetrics screens;
