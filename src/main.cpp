@@ -89,7 +89,10 @@ int main(int argc, char** argv) {
 #include "app/clock_app.h"
 #include "app/command_line.h"
 #include "app/qt_timer_factory.h"
+#include "platform/dbus/accessibility_bus_check.h"
 #include "platform/dbus/bus_idle_time_activity.h"
+#include "platform/dbus/session_bus_tray_hosts.h"
+#include "platform/dbus/status_notifier_item.h"
 #include "platform/linux/home_folder.h"
 #include "platform/linux/linux_wall_clock_timer.h"
 #include "platform/linux/program_folder.h"
@@ -110,6 +113,7 @@ int main(int argc, char** argv) {
 #include "platform/x11/x11_taskbar_presence.h"
 #include "platform/x11/x11_window_position.h"
 #include "settings/background_settings.h"
+#include "tray/tray_chooser.h"
 #include "watchers/activity_service.h"
 #include "watchers/compositor_activity.h"
 
@@ -163,11 +167,18 @@ int main(int argc, char** argv) {
     vekta::SingleInstance instance(settingsPath);
     if (instance.handOverToRunningInstance())
         return 0;
+    // Before the first window: a hung accessibility bus must not hold it up.
+    vekta::keepAccessibilityFromWaiting(std::chrono::milliseconds(100));
     vekta::SystemLocalClock clock;
     vekta::LinuxWallClockTimer secondTimer;
     vekta::QtScreenMetrics screens;
     vekta::QtSoundPlayer sound;
-    vekta::QtTrayIcon tray;
+    // The icon goes to a notification area on the session bus while one is
+    // there, else into the X tray; it moves when a panel comes or goes.
+    vekta::QtTrayIcon embeddedTray;
+    vekta::StatusNotifierItem busTray;
+    vekta::SessionBusTrayHosts trayHosts;
+    vekta::TrayChooser tray(embeddedTray, busTray, trayHosts);
     vekta::QtZOrder zOrder;
     vekta::X11WindowPosition windowPosition;
     vekta::X11TaskbarPresence taskbar;

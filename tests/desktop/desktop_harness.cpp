@@ -404,6 +404,13 @@ PrivateSessionBus::PrivateSessionBus() {
 }
 
 PrivateSessionBus::~PrivateSessionBus() {
+    endHelpers();
+    m_daemon.terminate();
+    if (!m_daemon.waitForFinished(3000))
+        endGroup(m_daemon);
+}
+
+void PrivateSessionBus::endHelpers() {
     for (auto it = m_helpers.rbegin(); it != m_helpers.rend(); ++it) {
         QProcess& helper = **it;
         if (helper.state() == QProcess::NotRunning)
@@ -412,9 +419,7 @@ PrivateSessionBus::~PrivateSessionBus() {
         if (!helper.waitForFinished(3000))
             endGroup(helper);
     }
-    m_daemon.terminate();
-    if (!m_daemon.waitForFinished(3000))
-        endGroup(m_daemon);
+    m_helpers.clear();
 }
 
 QString PrivateSessionBus::environmentEntry() const {

@@ -200,6 +200,8 @@ class PrivateSessionBus {
     bool spawn(const QString& program, const QStringList& arguments, const QString& log = {});
     // Runs a command on this bus to its end.
     CommandResult run(const QString& program, const QStringList& arguments, Millis deadline = 10s);
+    // Ends the helpers started so far, the last first; the bus goes on.
+    void endHelpers();
     // A file in a folder that lives as long as the bus, for helpers' logs.
     QString filePath(const QString& name) const { return m_dir.filePath(name); }
 

@@ -10,12 +10,19 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
+
+#include <csignal>
+#include <cstdio>
+#include <thread>
 
 namespace vekta::desktop {
 namespace {
 
 const QString kHost = QStringLiteral(VEKTA_SNI_HOST);
+const QString kSilentNames = QStringLiteral(VEKTA_SILENT_NAMES);
 
 QString hostLog(const PrivateSessionBus& bus) {
     QFile file(bus.filePath(QStringLiteral("host.log")));
@@ -88,6 +95,29 @@ bool closeStandby(ClockProcess& clock) {
            waitUntil([&] { return !standbyUp(clock); }, 5s);
 }
 
+// The item as a host draws it: the tip, and the program icon in the sizes
+// panels use, each picture whole and not blank.
+void expectTipAndPictures(PrivateSessionBus& bus) {
+    const CommandResult r = bus.run(kHost, {QStringLiteral("item")});
+    ASSERT_TRUE(r.ok()) << r.err.toStdString();
+    const QStringList lines = QString::fromUtf8(r.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    EXPECT_TRUE(lines.contains(QStringLiteral("tooltip=VEKTA-Dezez"))) << r.out.toStdString();
+    QStringList sizes;
+    static const QRegularExpression picture(
+        QStringLiteral("^icon (\\d+)x(\\d+) (\\d+) bytes (\\d+) opaque$"));
+    for (const QString& line : lines) {
+        const auto m = picture.match(line);
+        if (!m.hasMatch())
+            continue;
+        const int w = m.captured(1).toInt(), h = m.captured(2).toInt();
+        sizes << m.captured(1) + QLatin1Char('x') + m.captured(2);
+        EXPECT_EQ(m.captured(3).toInt(), w * h * 4) << line.toStdString();
+        EXPECT_GT(m.captured(4).toInt(), w * h / 4)
+            << "a nearly blank picture: " << line.toStdString();
+    }
+    EXPECT_TRUE(sizes.contains(QStringLiteral("22x22"))) << r.out.toStdString();
+}
+
 class StatusNotifierHost : public DesktopTest, public ::testing::WithParamInterface<const char*> {};
 
 // Both kinds of host show the icon with the whole menu, check marks
@@ -105,6 +135,7 @@ TEST_P(StatusNotifierHost, ShowsTheIconWithItsMenuAndEveryCommandWorksThroughIt)
         << hostLog(bus).toStdString();
     EXPECT_FALSE(findTrayIcon(programWmClass(), 0ms)) << "the icon went into the X tray as well";
     EXPECT_EQ(menuLayout(bus), expectedLayout("1", "0", "0"));
+    expectTipAndPictures(bus);
 
     ASSERT_TRUE(clickEntry(bus, QStringLiteral("Anzeige/Datum")));
     EXPECT_TRUE(waitUntil(
@@ -164,6 +195,88 @@ TEST_P(StatusNotifierHost, ShowsTheIconWithItsMenuAndEveryCommandWorksThroughIt)
 
 INSTANTIATE_TEST_SUITE_P(Hosts, StatusNotifierHost, ::testing::Values("gnome", "kde"),
                          [](const auto& info) { return std::string(info.param); });
+
+// A panel started after the clock (at log-in, or started again while the
+// clock runs) gets the icon with its menu; the X tray holds it until then
+// and gets it back when the panel goes.
+class StatusNotifierHostLater : public DesktopTest {};
+
+TEST_F(StatusNotifierHostLater, TakesTheIconFromTheXTrayAndGivesItBackWhenItGoes) {
+    PrivateSessionBus bus;
+    ASSERT_TRUE(bus.ok());
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    ClockProcess& clock = startClock(onBus(bus));
+    ASSERT_TRUE(clock.waitForWindow()) << "no clock window appeared";
+    EXPECT_TRUE(findTrayIcon(programWmClass(), 10s)) << "no icon in the X tray before the host";
+
+    std::this_thread::sleep_for(
+        std::chrono::milliseconds(std::max<qint64>(0, 4000 - sinceStart.elapsed())));
+    ASSERT_TRUE(startHost(bus, QStringLiteral("gnome"))) << "the host did not come up";
+    ASSERT_TRUE(waitUntil([&] { return hostLog(bus).contains(QStringLiteral("shown ")); }, 10s))
+        << "the host that came later did not show the icon; its log:\n"
+        << hostLog(bus).toStdString();
+    EXPECT_TRUE(waitUntil([&] { return !findTrayIcon(programWmClass(), 0ms); }, 5s))
+        << "the icon stayed in the X tray as well";
+    EXPECT_EQ(menuLayout(bus), expectedLayout("1", "0", "0"));
+    expectTipAndPictures(bus);
+    ASSERT_TRUE(clickEntry(bus, QStringLiteral("Anzeige/Datum")));
+    EXPECT_TRUE(waitUntil([&] { return menuLayout(bus) == expectedLayout("0", "1", "0"); }, 3s))
+        << "choosing Datum did not move the check mark: " << menuLayout(bus).toStdString();
+    ASSERT_TRUE(activate(bus, 2, 100));
+    EXPECT_TRUE(closeStandby(clock)) << "a double activation opened no standby screen";
+
+    bus.endHelpers();
+    EXPECT_TRUE(findTrayIcon(programWmClass(), 10s))
+        << "the icon did not come back to the X tray after the host went";
+    ASSERT_TRUE(clock.terminate());
+    EXPECT_EQ(clock.exitCode(), 0);
+}
+
+// A service the program asks at start that holds its name on the session
+// bus and never answers, as a hung one does (the tray's watcher; the
+// accessibility bus's launcher, which Qt asks), holds up neither the window
+// nor the end at SIGTERM.
+class SilentSessionBus : public DesktopTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(SilentSessionBus, HoldsUpNeitherTheWindowNorSigterm) {
+    PrivateSessionBus bus;
+    const QString log = bus.filePath(QStringLiteral("silent.log"));
+    ASSERT_TRUE(bus.ok() && bus.spawn(kSilentNames, {log, QLatin1String(GetParam())}));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            QFile file(log);
+            return file.open(QIODevice::ReadOnly) && file.readAll().contains("ready");
+        },
+        10s));
+    QElapsedTimer clock;
+    clock.start();
+    ClockProcess& program = startClock(onBus(bus));
+    // Measured with the harness's polling (xdotool, 15-20 ms a look) on a
+    // shared machine: generous bounds; the figures go to the log.
+    const bool window = program.waitForWindow(3s).has_value();
+    const qint64 windowAfter = window ? clock.elapsed() : -1;
+    std::this_thread::sleep_for(
+        std::chrono::milliseconds(std::max<qint64>(0, 3000 - clock.elapsed())));
+    QElapsedTimer term;
+    term.start();
+    const bool ended = program.signalAndWait(SIGTERM, 60s);
+    const qint64 termTook = term.elapsed();
+    std::printf("window up %lld ms after the start (-1: not within 3 s); SIGTERM 3 s in "
+                "served in %lld ms\n",
+                static_cast<long long>(windowAfter), static_cast<long long>(termTook));
+    EXPECT_TRUE(window) << "the window waited for the silent service";
+    ASSERT_TRUE(ended) << "SIGTERM did not end the program";
+    EXPECT_LT(termTook, 1000) << "SIGTERM waited for the silent service";
+    EXPECT_EQ(program.exitCode(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Services, SilentSessionBus,
+                         ::testing::Values("org.kde.StatusNotifierWatcher", "org.a11y.Bus"),
+                         [](const auto& info) {
+                             return std::string(info.index == 0 ? "TrayWatcher"
+                                                                : "AccessibilityBus");
+                         });
 
 // A watcher on the bus with no host registered shows nothing: without an X
 // tray either, the program says it has no notification area.

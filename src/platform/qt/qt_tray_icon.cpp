@@ -1,12 +1,7 @@
 #include "platform/qt/qt_tray_icon.h"
 
-#include "tray/activation_pairing.h"
-
 #include <QApplication>
 #include <QCursor>
-#include <QDBusConnection>
-#include <QDBusInterface>
-#include <QElapsedTimer>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QSystemTrayIcon>
@@ -57,48 +52,23 @@ QtTrayIcon::~QtTrayIcon() {
     remove();
 }
 
-bool QtTrayIcon::statusNotifierHostRegistered() {
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected())
-        return false;
-    QDBusInterface watcher(QStringLiteral("org.kde.StatusNotifierWatcher"),
-                           QStringLiteral("/StatusNotifierWatcher"),
-                           QStringLiteral("org.kde.StatusNotifierWatcher"), bus);
-    return watcher.isValid() && watcher.property("IsStatusNotifierHostRegistered").toBool();
-}
-
-bool QtTrayIcon::add(const QIcon& icon, const QString& tip, QMenu& menu, Handler handler) {
-    const bool statusNotifier = statusNotifierHostRegistered();
+bool QtTrayIcon::add(const QIcon& icon, const QString& tip, QMenu&, Handler handler) {
+    // The menu stays with the owner, who pops it up where the handler is told.
     icon_ = std::make_unique<QSystemTrayIcon>(icon);
     icon_->setToolTip(tip);
-    if (statusNotifier) {
-        // Set before show(): the menu is exported with the item.
-        icon_->setContextMenu(&menu);
-        auto pairing = std::make_shared<ActivationPairing>(QApplication::doubleClickInterval());
-        auto clock = std::make_shared<QElapsedTimer>();
-        clock->start();
-        QObject::connect(
-            icon_.get(), &QSystemTrayIcon::activated, qApp,
-            [handler, pairing, clock](QSystemTrayIcon::ActivationReason reason) {
-                if (reason == QSystemTrayIcon::Trigger && pairing->activate(clock->elapsed()))
-                    handler(TrayEvent::LeftDoubleClick, QPoint());
-            },
-            Qt::QueuedConnection);
-    } else {
-        // Queued: the handler's menu may run "Beenden", whose remove()
-        // deletes the icon's window while that window's own mouse handler
-        // is still running. The pointer is over the icon's X window, so the
-        // X server knows its place.
-        QObject::connect(
-            icon_.get(), &QSystemTrayIcon::activated, qApp,
-            [handler](QSystemTrayIcon::ActivationReason reason) {
-                if (reason == QSystemTrayIcon::DoubleClick)
-                    handler(TrayEvent::LeftDoubleClick, QCursor::pos());
-            },
-            Qt::QueuedConnection);
-        releaseMenu_ = std::make_unique<MenuAtRelease>(handler);
-        qApp->installEventFilter(releaseMenu_.get());
-    }
+    // Queued: the handler's menu may run "Beenden", whose remove()
+    // deletes the icon's window while that window's own mouse handler
+    // is still running. The pointer is over the icon's X window, so the
+    // X server knows its place.
+    QObject::connect(
+        icon_.get(), &QSystemTrayIcon::activated, qApp,
+        [handler](QSystemTrayIcon::ActivationReason reason) {
+            if (reason == QSystemTrayIcon::DoubleClick)
+                handler(TrayEvent::LeftDoubleClick, QCursor::pos());
+        },
+        Qt::QueuedConnection);
+    releaseMenu_ = std::make_unique<MenuAtRelease>(handler);
+    qApp->installEventFilter(releaseMenu_.get());
     icon_->show();
     const bool available = QSystemTrayIcon::isSystemTrayAvailable();
     if (!available)

@@ -24,6 +24,10 @@ by DBUS_SESSION_BUS_ADDRESS, and the calls a host makes to an item.
   sni_host.py contextmenu
       Sends ContextMenu(300, 800), as KDE's tray does for an item without
       a menu.
+  sni_host.py item
+      Prints what a host draws of the first registered item: "title=...",
+      "tooltip=..." (the tip's title) and one line per icon picture,
+      "icon WxH BYTES bytes OPAQUE opaque".
 """
 
 import sys
@@ -224,6 +228,21 @@ def context_menu():
     call(conn, service, path, ITEM, "ContextMenu", GLib.Variant("(ii)", (300, 800)))
 
 
+def item():
+    conn = bus()
+    service, path = first_item(conn)
+    props = call(conn, service, path, PROPS, "GetAll", GLib.Variant("(s)", (ITEM,)),
+                 "(a{sv})").unpack()[0]
+    print("title=%s" % props.get("Title", ""))
+    tip = props.get("ToolTip")
+    print("tooltip=%s" % (tip[2] if tip else ""))
+    for width, height, argb in props.get("IconPixmap", []):
+        argb = bytes(argb)
+        # ARGB32 in network byte order: alpha is the first byte of a pixel.
+        opaque = sum(1 for i in range(0, len(argb), 4) if argb[i] != 0)
+        print("icon %dx%d %d bytes %d opaque" % (width, height, len(argb), opaque))
+
+
 def main(argv):
     if len(argv) == 5 and argv[1] == "serve" and argv[2] == "--host":
         serve(argv[3], argv[4])
@@ -233,6 +252,8 @@ def main(argv):
         click(argv[2])
     elif argv[1:] == ["contextmenu"]:
         context_menu()
+    elif argv[1:] == ["item"]:
+        item()
     elif len(argv) == 4 and argv[1] == "activate":
         activate(int(argv[2]), int(argv[3]))
     else:
