@@ -10,6 +10,7 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
 #include <QImage>
+#include <QTimer>
 #include <QtEndian>
 
 #include <unistd.h>
@@ -21,6 +22,12 @@ const QString kItemPath = QStringLiteral("/StatusNotifierItem");
 const QString kMenuPath = QStringLiteral("/MenuBar");
 const QString kItem = QStringLiteral("org.kde.StatusNotifierItem");
 const QString kWatcher = QStringLiteral("org.kde.StatusNotifierWatcher");
+// RequestName's answer when the name is now the caller's.
+constexpr uint kPrimaryOwner = 1;
+constexpr int kNameTries = 10;
+// How often, and how long after registering, the watcher's list is looked at.
+constexpr int kRegistrationChecks = 3;
+constexpr std::chrono::milliseconds kCheckAfter{2000};
 
 // One picture of the icon: (iiay), ARGB32 in network byte order.
 struct IconPicture {
@@ -155,8 +162,8 @@ const char* const kIntrospection = R"xml(
 
 } // namespace
 
-StatusNotifierItem::StatusNotifierItem()
-    : bus_(QDBusConnection::sessionBus()), pairing_(QApplication::doubleClickInterval()) {
+StatusNotifierItem::StatusNotifierItem(QDBusConnection bus)
+    : bus_(std::move(bus)), pairing_(QApplication::doubleClickInterval()) {
     registerTypes();
     clock_.start();
 }
@@ -200,8 +207,14 @@ bool StatusNotifierItem::add(const QIcon& icon, const QString& tip, QMenu& menu,
         remove();
         return false;
     }
-    // The name hosts know the item by; the watcher hears of it once the bus
-    // has given it.
+    requestName(kNameTries);
+    return true;
+}
+
+// The name hosts know the item by; the watcher hears of it once the bus has
+// given it. A name someone else holds already (Qt's own tray item names
+// itself alike, counting from 1) is passed over for the next.
+void StatusNotifierItem::requestName(int triesLeft) {
     service_ = QStringLiteral("org.kde.StatusNotifierItem-%1-%2").arg(getpid()).arg(++serial_);
     QDBusMessage request = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
@@ -209,19 +222,24 @@ bool StatusNotifierItem::add(const QIcon& icon, const QString& tip, QMenu& menu,
     request << service_ << 4u; // do not queue
     auto* pending = new QDBusPendingCallWatcher(bus_.asyncCall(request), this);
     connect(pending, &QDBusPendingCallWatcher::finished, this,
-            [this, service = service_](QDBusPendingCallWatcher* call) {
+            [this, service = service_, triesLeft](QDBusPendingCallWatcher* call) {
                 call->deleteLater();
-                if (call->isError())
+                const QDBusMessage reply = call->reply();
+                if (call->isError() || reply.arguments().isEmpty())
                     return;
-                if (service == service_)
-                    registerWithWatcher(service);
-                else
-                    releaseName(service); // removed while the bus was asked
+                const bool owned = reply.arguments().first().toUInt() == kPrimaryOwner;
+                if (service != service_) {
+                    if (owned)
+                        releaseName(service); // removed while the bus was asked
+                } else if (owned) {
+                    registerWithWatcher(service, kRegistrationChecks);
+                } else if (triesLeft > 1) {
+                    requestName(triesLeft - 1);
+                }
             });
-    return true;
 }
 
-void StatusNotifierItem::registerWithWatcher(const QString& service) {
+void StatusNotifierItem::registerWithWatcher(const QString& service, int checksLeft) {
     QDBusMessage registration =
         QDBusMessage::createMethodCall(kWatcher, QStringLiteral("/StatusNotifierWatcher"), kWatcher,
                                        QStringLiteral("RegisterStatusNotifierItem"));
@@ -229,6 +247,36 @@ void StatusNotifierItem::registerWithWatcher(const QString& service) {
     registration.setAutoStartService(false);
     // Nobody waits for the answer: a watcher that takes the item shows it.
     bus_.send(registration);
+    if (checksLeft > 0)
+        QTimer::singleShot(kCheckAfter, this,
+                           [this, service, checksLeft] { checkRegistered(service, checksLeft); });
+}
+
+// A host that failed to read the item when it registered (GNOME's
+// AppIndicator extension drops such an item for good) leaves it out of the
+// watcher's list: the item registers once more.
+void StatusNotifierItem::checkRegistered(const QString& service, int checksLeft) {
+    if (service != service_)
+        return;
+    QDBusMessage get = QDBusMessage::createMethodCall(
+        kWatcher, QStringLiteral("/StatusNotifierWatcher"),
+        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    get << kWatcher << QStringLiteral("RegisteredStatusNotifierItems");
+    get.setAutoStartService(false);
+    auto* pending = new QDBusPendingCallWatcher(bus_.asyncCall(get), this);
+    connect(pending, &QDBusPendingCallWatcher::finished, this,
+            [this, service, checksLeft](QDBusPendingCallWatcher* call) {
+                call->deleteLater();
+                const QDBusMessage reply = call->reply();
+                if (service != service_ || call->isError() || reply.arguments().isEmpty())
+                    return;
+                const QStringList items =
+                    qvariant_cast<QDBusVariant>(reply.arguments().first()).variant().toStringList();
+                for (const QString& item : items)
+                    if (item.startsWith(service))
+                        return;
+                registerWithWatcher(service, checksLeft - 1);
+            });
 }
 
 // The host sees the item go when its name goes.

@@ -27,7 +27,7 @@ class DbusMenuExport;
 // answers taken when they come.
 class StatusNotifierItem : public QDBusVirtualObject, public TrayIcon {
   public:
-    StatusNotifierItem();
+    explicit StatusNotifierItem(QDBusConnection bus = QDBusConnection::sessionBus());
     ~StatusNotifierItem() override;
 
     bool add(const QIcon& icon, const QString& tip, QMenu& menu, Handler handler) override;
@@ -37,7 +37,9 @@ class StatusNotifierItem : public QDBusVirtualObject, public TrayIcon {
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override;
 
   private:
-    void registerWithWatcher(const QString& service);
+    void requestName(int triesLeft);
+    void registerWithWatcher(const QString& service, int checksLeft);
+    void checkRegistered(const QString& service, int checksLeft);
     void releaseName(const QString& service);
     QVariantMap itemProperties() const;
 
@@ -49,7 +51,8 @@ class StatusNotifierItem : public QDBusVirtualObject, public TrayIcon {
     Handler handler_;
     ActivationPairing pairing_;
     QElapsedTimer clock_;
-    int serial_ = 0; // each add() takes a name of its own
+    // Each add() takes a name of its own; Qt's own tray item counts from 1.
+    int serial_ = 100;
 };
 
 } // namespace vekta

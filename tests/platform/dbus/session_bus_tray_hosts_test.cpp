@@ -1,14 +1,18 @@
 #include "platform/dbus/session_bus_tray_hosts.h"
+#include "platform/dbus/status_notifier_item.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMenu>
+#include <QPixmap>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <unistd.h>
 #include <vector>
 
 namespace vekta {
@@ -151,6 +155,50 @@ TEST_F(SessionBusTrayHostsTest, ASilentWatcherHoldsUpNothing) {
     runUntil(2, 5000);
     EXPECT_EQ(answers, (std::vector<bool>{false, true}));
     hosts.stop();
+}
+
+} // namespace
+} // namespace vekta
+
+namespace vekta {
+namespace {
+
+// The item on the same private bus, under a host like GNOME's.
+using StatusNotifierItemTest = SessionBusTrayHostsTest;
+
+// Qt's own tray item names itself as the item does, counting from 1: a
+// name someone else holds is passed over, never registered as the item's.
+TEST_F(StatusNotifierItemTest, ANameSomeoneElseHoldsIsPassedOver) {
+    startHost("gnome");
+    QDBusConnection squatter =
+        QDBusConnection::connectToBus(address, QStringLiteral("tray-item-squatter"));
+    const QString name = QStringLiteral("org.kde.StatusNotifierItem-%1-").arg(getpid());
+    for (const char* serial : {"1", "101"})
+        ASSERT_TRUE(squatter.registerService(name + QLatin1String(serial)));
+
+    StatusNotifierItem item(connection());
+    QPixmap picture(22, 22);
+    picture.fill(Qt::cyan);
+    QMenu menu;
+    menu.addAction(QStringLiteral("Beenden"));
+    ASSERT_TRUE(
+        item.add(QIcon(picture), QStringLiteral("VEKTA-Dezez"), menu, [](TrayEvent, QPoint) {}));
+
+    QFile log(dir.filePath(QStringLiteral("helper%1.log").arg(logs)));
+    QByteArray shown;
+    QElapsedTimer waited;
+    waited.start();
+    while (!shown.contains("shown") && waited.elapsed() < 5000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        if (log.open(QIODevice::ReadOnly)) {
+            shown = log.readAll();
+            log.close();
+        }
+    }
+    EXPECT_TRUE(shown.contains((QStringLiteral("shown ") + name + QStringLiteral("102")).toUtf8()))
+        << shown.toStdString();
+    item.remove();
+    QDBusConnection::disconnectFromBus(QStringLiteral("tray-item-squatter"));
 }
 
 } // namespace
