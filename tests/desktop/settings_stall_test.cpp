@@ -345,6 +345,8 @@ TEST_F(SettingsStall, FileSystemHungAtTheStartGivesTheDefaultsAndAClock) {
         << clock().output().toStdString();
     // Once the file system answers, the file's values are taken in: the
     // clock goes to its stored place, which is also this start's backup.
+    QElapsedTimer sinceThaw;
+    sinceThaw.start();
     mount.thaw();
     EXPECT_TRUE(waitUntil(
         [&] { return !clock().outputLines().filter(QStringLiteral("answers now")).isEmpty(); }, 3s))
@@ -353,6 +355,8 @@ TEST_F(SettingsStall, FileSystemHungAtTheStartGivesTheDefaultsAndAClock) {
         waitUntil([&] { return windowGeometry(*window).topLeft() == QPoint(300, 200); }, 3s))
         << "the clock stayed at " << windowGeometry(*window).x() << ","
         << windowGeometry(*window).y();
+    std::cout << "at the stored place " << sinceThaw.elapsed()
+              << " ms after the file system answered\n";
     endsPromptly();
     auto position = readSettingsFile(mount.file())[QStringLiteral("Position")];
     EXPECT_EQ(position[QStringLiteral("X")], QStringLiteral("4500"));
