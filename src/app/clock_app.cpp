@@ -30,7 +30,10 @@ ClockApp::ClockApp(const Services& services, QObject* parent)
     connect(&window_, &ClockWindow::closeRequested, this, &ClockApp::shutdown);
     // Stored at once, so that an X server that goes away before the program
     // can end loses no drag.
-    connect(&window_, &ClockWindow::dragEnded, this, &ClockApp::storePlace);
+    connect(&window_, &ClockWindow::dragEnded, this, [this] {
+        dragged_ = true;
+        storePlace();
+    });
 
     connect(&trayMenu_, &TrayMenu::aboutChosen, this, &ClockApp::showAbout);
     connect(&trayMenu_, &TrayMenu::readingChosen, this, &ClockApp::selectReading);
@@ -42,7 +45,10 @@ ClockApp::ClockApp(const Services& services, QObject* parent)
     services_.secondTimer.onWake([this] { onSecond(); });
 }
 
-ClockApp::~ClockApp() = default;
+ClockApp::~ClockApp() {
+    // A file that answers only now finds no one to tell.
+    services_.settings.valuesToCome({});
+}
 
 IdleStandby::Hooks ClockApp::idleHooks() {
     return {[this] { return standbyActive(); },
@@ -53,16 +59,33 @@ IdleStandby::Hooks ClockApp::idleHooks() {
             [this] { prepareStandbyScreen(); }};
 }
 
-void ClockApp::start() {
-    // A stored reading that is not 1, 2 or 3 shows the time; the stored value
-    // stays until the user next chooses a reading.
+// A stored reading that is not 1, 2 or 3 shows the time; the stored value
+// stays until the user next chooses a reading.
+int ClockApp::storedReading() const {
     const auto mode = toInt16(settings_.read(Setting::Reading));
-    displayMode_ =
-        (mode && *mode >= kModeTime && *mode <= kModeStardate) ? int{*mode} : int{kModeTime};
+    return (mode && *mode >= kModeTime && *mode <= kModeStardate) ? int{*mode} : int{kModeTime};
+}
 
-    window_.placeAtStart(
-        {toSingle(settings_.read(Setting::X)), toSingle(settings_.read(Setting::Y)),
-         toSingle(settings_.read(Setting::XBackup)), toSingle(settings_.read(Setting::YBackup))});
+StoredPosition ClockApp::storedPlace() const {
+    return {toSingle(settings_.read(Setting::X)), toSingle(settings_.read(Setting::Y)),
+            toSingle(settings_.read(Setting::XBackup)), toSingle(settings_.read(Setting::YBackup))};
+}
+
+// A value that is not a number counts as on, as a test that cannot be
+// evaluated always has.
+bool ClockApp::storedOnTop() const {
+    const auto onTop = toDouble(settings_.read(Setting::OnTop));
+    return !onTop || *onTop == 1;
+}
+
+void ClockApp::start() {
+    // A settings file that does not answer yet leaves the defaults for now;
+    // its values are taken in when they come.
+    valuesKnown_ = !services_.settings.valuesToCome([this] {
+        QMetaObject::invokeMethod(this, &ClockApp::takeInLateValues, Qt::QueuedConnection);
+    });
+    displayMode_ = storedReading();
+    window_.placeAtStart(storedPlace());
     trayMenu_.markReading(displayMode_);
     showReading(services_.clock.read());
     window_.setWindowState(Qt::WindowNoState);
@@ -70,15 +93,10 @@ void ClockApp::start() {
     services_.tray.add(trayMenu_.windowIcon(), QStringLiteral("VEKTA-Dezez"), trayMenu_.menu(),
                        [this](TrayEvent e, QPoint at) { onTrayEvent(e, at); });
     window_.show();
-    const TwipsPoint place = window_.place();
-    settings_.write(
-        {{Setting::XBackup, numberText(place.x)}, {Setting::YBackup, numberText(place.y)}});
-
-    // A value that is not a number counts as on, as a test that cannot be
-    // evaluated always has.
-    const auto onTop = toDouble(settings_.read(Setting::OnTop));
-    if (!onTop || *onTop == 1)
-        toggleOnTop();
+    if (valuesKnown_)
+        storeStartPlace();
+    if (storedOnTop())
+        setOnTop(true);
 
     // The idle count starts now; input anywhere restarts it. The first
     // second's tick comes from the event loop, at once.
@@ -95,19 +113,50 @@ void ClockApp::shutdown() {
         return;
     shutDown_ = true;
     idle_.stop();
-    storePlace();
+    // The default place is not stored over the user's before the file has
+    // answered; a drag meanwhile is the user's own.
+    if (valuesKnown_ || dragged_)
+        storePlace();
     services_.tray.remove();
     QCoreApplication::exit(0);
 }
 
-// The clock comes to the front, but never over a dialog the user has open:
-// the dialogs go back above it and the topmost keeps the keyboard, so that
-// what was being typed there goes on.
+// The settings file answered after the start went on with the defaults:
+// what the user has not changed since is taken from it, the place judged by
+// the start's rules, and the start's backup place is written now.
+void ClockApp::takeInLateValues() {
+    if (valuesKnown_ || shutDown_)
+        return;
+    valuesKnown_ = true;
+    if (!readingChosen_) {
+        displayMode_ = storedReading();
+        trayMenu_.markReading(displayMode_);
+        showReading(services_.clock.read());
+    }
+    if (!dragged_) {
+        window_.placeAtStart(storedPlace());
+        storeStartPlace();
+    }
+    if (!onTopChosen_ && storedOnTop() != onTop_)
+        setOnTop(!onTop_);
+}
+
+// Where this start placed the clock: the way back should a stored place
+// ever be out of reach.
+void ClockApp::storeStartPlace() {
+    const TwipsPoint place = window_.place();
+    settings_.write(
+        {{Setting::XBackup, numberText(place.x)}, {Setting::YBackup, numberText(place.y)}});
+}
+
 void ClockApp::storePlace() {
     const TwipsPoint place = window_.placeToStore();
     settings_.write({{Setting::X, numberText(place.x)}, {Setting::Y, numberText(place.y)}});
 }
 
+// The clock comes to the front, but never over a dialog the user has open:
+// the dialogs go back above it and the topmost keeps the keyboard, so that
+// what was being typed there goes on.
 void ClockApp::bringForward() {
     window_.raise();
     QWidget* front = about_ ? static_cast<QWidget*>(about_) : options_;
@@ -221,6 +270,7 @@ void ClockApp::prepareStandbyScreen() {
 // ---- Commands -------------------------------------------------------------
 
 void ClockApp::storeReading() {
+    readingChosen_ = true;
     showReading(services_.clock.read());
     settings_.write(Setting::Reading, std::to_string(displayMode_));
     trayMenu_.markReading(displayMode_);
@@ -245,8 +295,13 @@ void ClockApp::showStandby() {
 }
 
 void ClockApp::toggleOnTop() {
+    onTopChosen_ = true;
+    setOnTop(!onTop_);
+}
+
+void ClockApp::setOnTop(bool on) {
     // Toggling never moves the window: it stays where the user put it.
-    onTop_ = !onTop_;
+    onTop_ = on;
     trayMenu_.markOnTop(onTop_);
     services_.zOrder.setTopmost(window_, onTop_);
     keepDialogsAbove();

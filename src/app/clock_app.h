@@ -53,10 +53,18 @@ class ClockApp : public QObject {
 
   private:
     IdleStandby::Hooks idleHooks();
+    // The stored values as the start uses them.
+    int storedReading() const;
+    StoredPosition storedPlace() const;
+    bool storedOnTop() const;
+    // The settings file answered after the start went on without it.
+    void takeInLateValues();
+    void storeStartPlace();
     void storePlace();
     void onSecond();
     void showReading(const ClockReading& now);
     void storeReading();
+    void setOnTop(bool on);
     void checkAlarm(const ClockReading& now);
     void readIdleOptions();
     void onTrayEvent(TrayEvent event, QPoint globalPos);
@@ -85,6 +93,12 @@ class ClockApp : public QObject {
     // When the menu last closed without a choice (steady milliseconds).
     std::optional<std::int64_t> menuClosedAtMs_;
     bool shutDown_ = false;
+    // The stored values have been read; until then the start's defaults are
+    // not written over them, and what the user changes meanwhile wins.
+    bool valuesKnown_ = true;
+    bool readingChosen_ = false;
+    bool dragged_ = false;
+    bool onTopChosen_ = false;
     bool standbyPrepared_ = false;
 };
 

@@ -61,6 +61,8 @@ struct BackgroundSettings::Shared {
     bool opened = false;
     // Start-up went on without the file's values, and said so.
     bool toldNoAnswer = false;
+    // Called when the file's values come after the start went on.
+    std::function<void()> whenRead;
     bool stopping = false;
     Clock::time_point stopBy;
     bool ended = false;
@@ -107,6 +109,14 @@ std::optional<std::string> BackgroundSettings::read(std::string_view section,
     if (const auto it = shared_->fileValues.find(path); it != shared_->fileValues.end())
         return it->second;
     return std::nullopt;
+}
+
+bool BackgroundSettings::valuesToCome(std::function<void()> whenRead) {
+    const std::lock_guard lock(shared_->mutex);
+    if (shared_->opened)
+        return false;
+    shared_->whenRead = std::move(whenRead);
+    return true;
 }
 
 bool BackgroundSettings::writeAll(std::span<const SettingsEntry> entries) {
@@ -223,6 +233,10 @@ void BackgroundSettings::Shared::run(const std::shared_ptr<Shared>& shared, cons
     if (s.toldNoAnswer)
         std::fprintf(stderr, "vekta-dezez: settings file %s answers now; its values are taken in\n",
                      s.fileName.c_str());
+    // Called with the store held, so that a caller that cancels the call
+    // knows it is not running any more once the cancelling returns.
+    if (s.whenRead)
+        std::exchange(s.whenRead, nullptr)();
 
     auto nextLook = Clock::now() + s.timing.lookEvery;
     auto nextTry = Clock::now();

@@ -50,6 +50,7 @@ class BackgroundSettings : public SettingsBackend {
     // failure, or a failure of the last answered write still stands.
     bool writeAll(std::span<const SettingsEntry> entries) override;
     using SettingsBackend::write;
+    bool valuesToCome(std::function<void()> whenRead) override;
 
     // Writes what is still waiting, for at most `within`, and ends the
     // thread. True when the thread has ended; false when the file system

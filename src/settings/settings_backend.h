@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -25,6 +26,18 @@ class SettingsBackend {
     // holds either all of them or none. False when they could not be made
     // durable; the running program still reads what was entered.
     virtual bool writeAll(std::span<const SettingsEntry> entries) = 0;
+
+    // A store that reads its values in the background may start before they
+    // have come: until then every read answers what the program wrote since,
+    // or nothing. True while the values are still to come: `whenRead` is then
+    // called once when they have been read, from the store's own thread and
+    // with the store held, so it may only pass the word on. False, and
+    // `whenRead` is not kept, when they are known already. An empty
+    // function cancels a call still to come.
+    virtual bool valuesToCome(std::function<void()> whenRead) {
+        (void)whenRead;
+        return false;
+    }
 
     // Creates or replaces one value.
     bool write(std::string_view section, std::string_view key, std::string_view value) {

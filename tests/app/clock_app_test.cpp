@@ -257,6 +257,95 @@ TEST_F(ClockAppTest, ShrunkScreenJudgesWhereTheClockWasPutNotTheSliverLeftOfIt) 
     EXPECT_EQ(window().pos(), QPoint(0, 0));
 }
 
+// The settings file answers only after the start went on with the
+// defaults. Before, the clock stayed at the default place with the default
+// reading, wrote the default place over the stored backup at the start and
+// over the stored place at the end.
+TEST_F(ClockAppTest, SettingsThatComeLateAreTakenInAndNeverOverwrittenWithTheDefaults) {
+    settings.toCome = {{"Function/Function", "3"},  {"Position/X", "4500"},
+                       {"Position/Y", "3000"},      {"Position/XBackup", "1500"},
+                       {"Position/YBackup", "750"}, {"Optionen/OnTop", "1"}};
+    ClockApp& a = load();
+    EXPECT_EQ(window().pos(), QPoint(0, 0));
+    EXPECT_EQ(checkedReading(), 1);
+    EXPECT_TRUE(settings.writes.empty()) << "the defaults' backup place was written";
+
+    settings.arrive();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(window().pos(), QPoint(300, 200));
+    EXPECT_EQ(checkedReading(), 3);
+    EXPECT_EQ(shownReading().size(), 10);
+    EXPECT_TRUE(onTopMarked());
+    EXPECT_EQ(zOrder.calls, std::vector<bool>{true});
+    EXPECT_EQ(settings.values.at("Position/XBackup"), "4500") << "this start's place is the backup";
+    EXPECT_EQ(settings.values.at("Position/YBackup"), "3000");
+    a.shutdown();
+    EXPECT_EQ(settings.values.at("Position/X"), "4500");
+    EXPECT_EQ(settings.values.at("Position/Y"), "3000");
+}
+
+// The program ends before the file has answered: nothing it held as a
+// default is written, so the stored values are there for the next start.
+TEST_F(ClockAppTest, EndingBeforeTheSettingsComeWritesNoDefaults) {
+    settings.toCome = {{"Position/X", "4500"}, {"Position/Y", "3000"}};
+    load().shutdown();
+    EXPECT_TRUE(settings.writes.empty());
+    settings.arrive();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(settings.writes.empty()) << "taken in after the end";
+    EXPECT_EQ(settings.values.at("Position/X"), "4500");
+}
+
+// What the user changed before the file answered wins over the file, each
+// on its own: the rest is still taken in.
+TEST_F(ClockAppTest, ChangesMadeBeforeTheSettingsComeWinEachOnItsOwn) {
+    enum class Change { Drag, Reading, OnTop };
+    for (const Change change : {Change::Drag, Change::Reading, Change::OnTop}) {
+        const int caseNumber = static_cast<int>(change);
+        settings = {};
+        zOrder.calls.clear();
+        settings.toCome = {{"Function/Function", "3"},  {"Position/X", "4500"},
+                           {"Position/Y", "3000"},      {"Position/XBackup", "1500"},
+                           {"Position/YBackup", "750"}, {"Optionen/OnTop", "0"}};
+        ClockApp& a = load();
+        switch (change) {
+        case Change::Drag:
+            QTest::mousePress(&panel(), Qt::LeftButton, {}, QPoint(60, 10));
+            QTest::mouseMove(&panel(), QPoint(80, 25));
+            QTest::mouseRelease(&panel(), Qt::LeftButton, {}, QPoint(80, 25));
+            break;
+        case Change::Reading:
+            menuItem("mnuTime", 2).trigger();
+            break;
+        case Change::OnTop:
+            menuItem("mnuOnTop").trigger();
+            break;
+        }
+        const QPoint before = window().pos();
+        settings.arrive();
+        QCoreApplication::sendPostedEvents();
+
+        if (change == Change::Drag) {
+            EXPECT_EQ(window().pos(), before) << "the drag was undone";
+            EXPECT_NE(before, QPoint(0, 0));
+            EXPECT_EQ(settings.values.at("Position/XBackup"), "1500")
+                << "the backup was written from the drag";
+        } else {
+            EXPECT_EQ(window().pos(), QPoint(300, 200)) << caseNumber;
+            EXPECT_EQ(settings.values.at("Position/XBackup"), "4500") << caseNumber;
+        }
+        EXPECT_EQ(checkedReading(), change == Change::Reading ? 2 : 3) << caseNumber;
+        EXPECT_EQ(onTopMarked(), change == Change::OnTop) << caseNumber;
+        a.shutdown();
+        EXPECT_EQ(settings.values.at("Position/X"), std::to_string(window().x() * 15))
+            << caseNumber;
+        EXPECT_EQ(settings.values.at("Function/Function"), change == Change::Reading ? "2" : "3")
+            << caseNumber;
+        EXPECT_EQ(settings.values.at("Optionen/OnTop"), change == Change::OnTop ? "1" : "0")
+            << caseNumber;
+    }
+}
+
 TEST_F(ClockAppTest, ModeButtonStepsTimeDateStardateTimeWithCueAndStore) {
     load();
     const std::pair<int, const char*> steps[] = {{2, "2"}, {3, "3"}, {1, "1"}};

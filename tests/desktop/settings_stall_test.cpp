@@ -168,6 +168,19 @@ class SettingsStall : public DesktopTest {
     }
     qint64 sinceStart() const { return sinceStart_.elapsed(); }
 
+    // The clock on a settings file whose file system hangs since before the
+    // start. The file holds the place 300,200 px and the backup 100,50 px.
+    std::optional<WindowId> startOnHungFile(FrozenMount& mount) {
+        writeSettingsFile(mount.file(), {{QStringLiteral("Position"),
+                                          {{QStringLiteral("X"), QStringLiteral("4500")},
+                                           {QStringLiteral("Y"), QStringLiteral("3000")},
+                                           {QStringLiteral("XBackup"), QStringLiteral("1500")},
+                                           {QStringLiteral("YBackup"), QStringLiteral("750")}}}});
+        const QString config = mount.configWithFileOnMount();
+        mount.freeze();
+        return start(config, mount.file(), "1", false);
+    }
+
     // Watches the window for `seconds`; the longest time the picture stood
     // still (from the start of the watch to its end), or -1 when the watch
     // failed.
@@ -317,31 +330,67 @@ TEST_F(SettingsStall, HungFileSystemStopsNeitherTheSecondsNorTheAlarmNorSigterm)
 }
 
 // The file system hangs already at the start: the clock comes up with the
-// defaults, says so, and goes on.
+// defaults, says so, and goes on; once the file answers, its values are
+// taken in. Before, the clock stayed at the default place, wrote it over
+// the stored backup at the start and over the stored place at the end.
 TEST_F(SettingsStall, FileSystemHungAtTheStartGivesTheDefaultsAndAClock) {
     FrozenMount mount;
     if (!mount.whyNot().empty())
         GTEST_SKIP() << mount.whyNot();
-    writeSettingsFile(mount.file(), {{QStringLiteral("Position"),
-                                      {{QStringLiteral("X"), QStringLiteral("4500")},
-                                       {QStringLiteral("Y"), QStringLiteral("3000")}}}});
-    const QString config = mount.configWithFileOnMount();
-    mount.freeze();
-    const auto window = start(config, mount.file(), "1", false);
+    const auto window = startOnHungFile(mount);
     ASSERT_TRUE(window) << "no clock window within 5 s";
     EXPECT_EQ(windowGeometry(*window).topLeft(), QPoint(0, 0)) << "not the defaults";
     secondsGoOn(windowGeometry(*window), "with the file system hung since the start");
     EXPECT_FALSE(clock().outputLines().filter(QStringLiteral("does not answer")).isEmpty())
         << clock().output().toStdString();
-    // Once the file system answers, the file's values are taken in, and the
-    // place is saved there at the end.
+    // Once the file system answers, the file's values are taken in: the
+    // clock goes to its stored place, which is also this start's backup.
+    QElapsedTimer sinceThaw;
+    sinceThaw.start();
     mount.thaw();
     EXPECT_TRUE(waitUntil(
         [&] { return !clock().outputLines().filter(QStringLiteral("answers now")).isEmpty(); }, 3s))
         << clock().output().toStdString();
+    EXPECT_TRUE(
+        waitUntil([&] { return windowGeometry(*window).topLeft() == QPoint(300, 200); }, 3s))
+        << "the clock stayed at " << windowGeometry(*window).x() << ","
+        << windowGeometry(*window).y();
+    std::cout << "at the stored place " << sinceThaw.elapsed()
+              << " ms after the file system answered\n";
     endsPromptly();
-    EXPECT_EQ(readSettingsFile(mount.file())[QStringLiteral("Position")][QStringLiteral("X")],
-              QStringLiteral("0"));
+    auto position = readSettingsFile(mount.file())[QStringLiteral("Position")];
+    EXPECT_EQ(position[QStringLiteral("X")], QStringLiteral("4500"));
+    EXPECT_EQ(position[QStringLiteral("Y")], QStringLiteral("3000"));
+    EXPECT_EQ(position[QStringLiteral("XBackup")], QStringLiteral("4500"));
+    EXPECT_EQ(position[QStringLiteral("YBackup")], QStringLiteral("3000"));
+}
+
+// The file system hangs all through the run: nothing the clock held as a
+// default is written over the stored values once it answers at the end.
+TEST_F(SettingsStall, FileSystemHungAllThroughKeepsTheStoredPlace) {
+    FrozenMount mount;
+    if (!mount.whyNot().empty())
+        GTEST_SKIP() << mount.whyNot();
+    const auto window = startOnHungFile(mount);
+    ASSERT_TRUE(window) << "no clock window within 5 s";
+    // The end's writes wait while the file system hangs; it answers again
+    // just after the signal, within the end's time.
+    QElapsedTimer sinceSignal;
+    sinceSignal.start();
+    ::kill(pid_t(clock().pid()), SIGTERM);
+    QThread::msleep(30);
+    mount.thaw();
+    ASSERT_TRUE(clock().waitForExit(3s)) << "still running 3 s after SIGTERM";
+    std::cout << "ended " << sinceSignal.elapsed() << " ms after SIGTERM\n";
+    EXPECT_EQ(clock().exitCode(), 0);
+    auto position = readSettingsFile(mount.file())[QStringLiteral("Position")];
+    EXPECT_EQ(position[QStringLiteral("X")], QStringLiteral("4500"));
+    EXPECT_EQ(position[QStringLiteral("Y")], QStringLiteral("3000"));
+    // The backup stays, or is this start's place should the file have
+    // answered before the signal was served.
+    EXPECT_TRUE(position[QStringLiteral("XBackup")] == QStringLiteral("1500") ||
+                position[QStringLiteral("XBackup")] == QStringLiteral("4500"))
+        << position[QStringLiteral("XBackup")].toStdString();
 }
 
 } // namespace

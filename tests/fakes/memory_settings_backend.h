@@ -2,7 +2,9 @@
 
 #include "settings/settings_backend.h"
 
+#include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,13 +13,33 @@ namespace vekta::test {
 
 // An in-memory settings store. It records every value written in order, and
 // how many values each change held, and can be told to refuse writes, as a
-// full or read-only configuration folder would.
+// full or read-only configuration folder would. Its values can also come
+// late, as from a file that did not answer at the start.
 class MemorySettingsBackend : public SettingsBackend {
   public:
     std::map<std::string, std::string> values; // "Section/Key" -> text
     std::vector<std::pair<std::string, std::string>> writes;
     std::vector<std::size_t> changeSizes; // values per change, in order
     bool failWrites = false;
+    // Values still to come, and whom to tell when they do.
+    std::optional<std::map<std::string, std::string>> toCome;
+    std::function<void()> whenRead;
+
+    // The values to come count under what was written meanwhile.
+    void arrive() {
+        for (const auto& [key, value] : *toCome)
+            values.emplace(key, value);
+        toCome.reset();
+        if (whenRead)
+            std::exchange(whenRead, nullptr)();
+    }
+
+    bool valuesToCome(std::function<void()> call) override {
+        if (!toCome)
+            return false;
+        whenRead = std::move(call);
+        return true;
+    }
 
     void set(const std::string& sectionAndKey, const std::string& value) {
         values[sectionAndKey] = value;

@@ -197,6 +197,41 @@ TEST_F(BackgroundSettingsTest, StartGoesOnWithTheDefaultsWhenTheFileDoesNotAnswe
     EXPECT_TRUE(store->finish(1s));
 }
 
+// Whoever started with the defaults is told once when the file's values
+// come, and only then; a healthy file, or a call cancelled before, tells
+// no one.
+TEST_F(BackgroundSettingsTest, ValuesThatComeLateAreAnnouncedOnce) {
+    std::mutex mutex;
+    std::condition_variable told;
+    int calls = 0;
+    auto count = [&] {
+        const std::lock_guard lock(mutex);
+        ++calls;
+        told.notify_all();
+    };
+
+    auto healthy = makeStore();
+    EXPECT_FALSE(healthy->valuesToCome(count)) << "a healthy file's values are there";
+    EXPECT_TRUE(healthy->finish(1s));
+
+    std::unique_lock hang(*openGate);
+    auto late = makeStore();
+    auto cancelled = makeStore();
+    EXPECT_TRUE(late->valuesToCome(count));
+    EXPECT_TRUE(cancelled->valuesToCome(count));
+    EXPECT_TRUE(cancelled->valuesToCome({}));
+    hang.unlock();
+    {
+        std::unique_lock lock(mutex);
+        EXPECT_TRUE(told.wait_for(lock, 2s, [&] { return calls > 0; })) << "no one was told";
+    }
+    EXPECT_TRUE(late->opened());
+    EXPECT_FALSE(late->valuesToCome(count)) << "asked again after the values came";
+    EXPECT_TRUE(late->finish(1s));
+    EXPECT_TRUE(cancelled->finish(1s));
+    EXPECT_EQ(calls, 1);
+}
+
 // Another live process holds the lock: the write is tried again and again
 // without holding the caller up, and lands once the lock is free.
 TEST_F(BackgroundSettingsTest, HeldLockIsWaitedForWithADeadlineAndTriedAgainLater) {
