@@ -50,7 +50,8 @@ IdleStandby::Hooks ClockApp::idleHooks() {
                 cues_.playStandbyCue();
                 standbyScreen().showStandby();
             },
-            [this] { prepareStandbyScreen(); }};
+            [this] { prepareStandbyScreen(); },
+            [this] { return services_.activity.inputGoingOn(); }};
 }
 
 void ClockApp::start() {
@@ -84,10 +85,18 @@ void ClockApp::start() {
     // second's tick comes from the event loop, at once.
     readIdleOptions();
     services_.activity.watch([this](const Activity& a) { idle_.onActivity(a); });
-    if (idle_.setPointerSight(services_.activity.pointerSight()))
+    // A source that asked the compositor without waiting answers later.
+    services_.activity.onAnswer([this](bool) { takePointerSight(); });
+    takePointerSight();
+    services_.secondTimer.arm(services_.clock.read().wall());
+}
+
+void ClockApp::takePointerSight() {
+    const bool unseen = idle_.setPointerSight(services_.activity.pointerSight());
+    if (unseen && !saidPointerUnseen_)
         std::fprintf(stderr, "vekta-dezez: the compositor reports no idle time and XWayland cannot "
                              "see the pointer over Wayland windows; no standby after idle time\n");
-    services_.secondTimer.arm(services_.clock.read().wall());
+    saidPointerUnseen_ = saidPointerUnseen_ || unseen;
 }
 
 void ClockApp::shutdown() {
@@ -135,7 +144,7 @@ void ClockApp::onSecond() {
         standby_->onSecond();
     readIdleOptions();
     // A pointer warped by another program sends no motion: this look sees it.
-    idle_.lookNow();
+    idle_.lookOnSecond();
     // Last: an alarm screen waits here until it is closed.
     checkAlarm(now);
 }

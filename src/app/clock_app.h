@@ -54,6 +54,9 @@ class ClockApp : public QObject {
   private:
     IdleStandby::Hooks idleHooks();
     void storePlace();
+    // Where the idle watcher's looks can miss the pointer, as the sources of
+    // input tell it now; said once when standby can never come of idle time.
+    void takePointerSight();
     void onSecond();
     void showReading(const ClockReading& now);
     void storeReading();
@@ -86,6 +89,7 @@ class ClockApp : public QObject {
     std::optional<std::int64_t> menuClosedAtMs_;
     bool shutDown_ = false;
     bool standbyPrepared_ = false;
+    bool saidPointerUnseen_ = false;
 };
 
 } // namespace vekta

@@ -537,6 +537,21 @@ TEST_F(ClockOnTicksTest, UnderXWaylandWithoutTheCompositorsInputStandbyNeverCome
     EXPECT_EQ(sound.prepared, 0) << "nothing is made ready for a standby that cannot come";
 }
 
+// A compositor tells only when input resumes and when the seat has been idle
+// for a while: at the limit the clock asks whether input is going on.
+TEST_F(ClockOnTicksTest, InputGoingOnAtTheCompositorKeepsStandbyAwayUntilItStops) {
+    loadIdleOnTicks();
+    activity.goingOn = true;
+    pass(120'000);
+    EXPECT_EQ(standbyOpened, 0) << "standby over input the compositor saw going on";
+    activity.goingOn = false;
+    activity.send(Activity::Kind::Input, clock.steady - 1'000); // the idle notice
+    pass(48'999);
+    EXPECT_EQ(standbyOpened, 0);
+    pass(1);
+    EXPECT_EQ(standbyOpened, 1);
+}
+
 TEST_F(ClockOnTicksTest, MotionIsLookedAtAtOnceAndAtMostEveryTenthOfASecond) {
     loadIdleOnTicks();
     pass(20'500);
