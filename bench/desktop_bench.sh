@@ -19,6 +19,10 @@
 #       Starts KIND, waits for its first frame and BENCH_SETTLE seconds, then
 #       for BENCH_SECONDS notes the wall-clock instant of every new picture
 #       of its reading, to the millisecond.
+#   desktop_bench.sh BUILD standby-memory SCREEN OUT
+#       On the clock, on a screen of SCREEN (WIDTHxHEIGHTxDEPTH): resident
+#       memory at rest, after the standby screen has been opened and closed
+#       (a double click on the tray icon, a key) once and ten times.
 #   desktop_bench.sh BUILD latency COUNT OUT
 #       On the clock: COUNT clicks on the round button, COUNT double clicks on
 #       the tray icon, COUNT alarms, COUNT idle standbys (a limit of 5 s,
@@ -291,8 +295,31 @@ run_latency() { # COUNT OUT
     desktop_session_stop
 }
 
+run_standby_memory() { # SCREEN OUT
+    kind=clock
+    local out=$2
+    program_of clock
+    export DESKTOP_SESSION_SCREEN=$1
+    session_up
+    seed_settings "$(far_alarm)"
+    launch 60
+    sleep "$settle"
+    {
+        echo "rest_kb=$(status_kb "$pid" VmRSS)"
+        "$probe" tray-standby vekta-dezez 1 >/dev/null
+        sleep 1
+        echo "once_kb=$(status_kb "$pid" VmRSS)"
+        "$probe" tray-standby vekta-dezez 9 >/dev/null
+        sleep 2
+        echo "ten_kb=$(status_kb "$pid" VmRSS)"
+    } >"$out"
+    desktop_session_stop
+    unset DESKTOP_SESSION_SCREEN
+}
+
 case $mode in
 steady) run_steady "$@" ;;
+standby-memory) run_standby_memory "$@" ;;
 seconds) run_seconds "$@" ;;
 first-frame) run_first_frame "$@" ;;
 callgrind) run_callgrind "$@" ;;

@@ -91,6 +91,7 @@ int main(int argc, char** argv) {
 #include "app/qt_timer_factory.h"
 #include "platform/dbus/bus_idle_time_activity.h"
 #include "platform/linux/home_folder.h"
+#include "platform/linux/large_blocks.h"
 #include "platform/linux/linux_wall_clock_timer.h"
 #include "platform/linux/program_folder.h"
 #include "platform/linux/shutdown_signals.h"
@@ -124,6 +125,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     vekta::ensureHomeIsSet();
+    vekta::returnLargeBlocksWhenFreed();
     std::string why;
     vekta::DisplayCheck displayCheck;
     if (!displayCheck.prepare(why)) {

@@ -170,6 +170,17 @@ void StandbyScreen::unload() {
 
     // The next showing starts from the design again.
     applyDesign();
+
+    // A hidden window keeps its backing store, as large as the screen, for
+    // good: the native window goes once the event that closed it is done,
+    // and the next showing makes it anew.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!loaded_)
+                destroy();
+        },
+        Qt::QueuedConnection);
 }
 
 void StandbyScreen::onSecond() {
