@@ -11,6 +11,7 @@
 
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -190,8 +191,21 @@ void StandbyScreen::onSecond() {
 
 void StandbyScreen::refreshStardate() {
     const QString text = QString::fromStdString("Stardate " + stardateString(clock_.now()));
-    if (text != stardateLine_->text())
-        stardateLine_->setText(text);
+    QLabel& line = *stardateLine_;
+    if (text == line.text())
+        return;
+    // The line is as wide as the screen and its text a fraction of that:
+    // only where the old text and the new one stand is drawn again.
+    const QFontMetrics metrics(line.font());
+    const auto textArea = [&] {
+        return metrics.boundingRect(line.contentsRect(), int(line.alignment()), line.text());
+    };
+    const QRect before = textArea();
+    const bool updates = line.updatesEnabled();
+    line.setAttribute(Qt::WA_UpdatesDisabled, true);
+    line.setText(text);
+    line.setAttribute(Qt::WA_UpdatesDisabled, !updates);
+    line.update(before.united(textArea()));
 }
 
 void StandbyScreen::showAlarmMessage(std::string_view message) {
