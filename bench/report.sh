@@ -33,7 +33,7 @@ calc() { # FORMAT EXPRESSION OPERANDS...
     awk -v fmt="$fmt" "BEGIN { a = ${1:-0}; b = ${2:-0}; c = ${3:-0}; d = ${4:-0}; x = $expr; printf fmt, x }"
 }
 
-per_second() { calc '%.0f' 'a / b' "$(val "$res/$1" "$2")" "$(val "$res/$1" seconds)"; }
+per_second() { calc "${3:-%.0f}" 'a / b' "$(val "$res/$1" "$2")" "$(val "$res/$1" seconds)"; }
 per_hour() { # FILE KEY DIVISOR
     calc '%.2f' "a / $3 / b * 3600" "$(val "$res/$1" "$2")" "$(val "$res/$1" seconds)"
 }
@@ -99,7 +99,7 @@ row() { rows+=("$1|$2|$3|$4|$5|$6"); }
 ir=() cs=() rss=() hwm=() cpu=() cpuns=() ff=() xs=() xsns=()
 for p in clock minqt xclock; do
     ir+=("$(per_second "cg.$p" ir)")
-    cs+=("$(per_second "steady.$p" switches)")
+    cs+=("$(per_second "steady.$p" switches %.2f)")
     rss+=("$(mib "steady.$p" rss_kb)")
     hwm+=("$(mib "steady.$p" hwm_kb)")
     cpu+=("$(per_hour "steady.$p" cpu_ticks "$hz")")
@@ -120,6 +120,8 @@ row "seconds skipped" "$c_skip" "-" "$x_skip" "0" 'a == 0'
 row "seconds shown twice" "$c_twice" "-" "$x_twice" "0" 'a == 0'
 row "user-space instructions/s (callgrind)" "${ir[@]}" "<= 0.5 x minimal" 'a <= 0.5 * b'
 row "context switches/s (all threads)" "${cs[@]}" "<= 1.2" 'a <= 1.2'
+row "context switches/s, standby screen up" "$(per_second steady.standby switches %.2f)" "-" "${cs[2]}" \
+    "<= 1.2" 'a <= 1.2'
 row "resident memory VmRSS (MiB)" "${rss[@]}" "<= 1.3 x minimal" 'a <= 1.3 * b'
 row "peak resident memory VmHWM (MiB)" "${hwm[@]}" "" ""
 row "CPU s/hour (utime+stime)" "${cpu[@]}" "" ""

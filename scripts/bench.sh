@@ -60,6 +60,9 @@ for p in clock minqt xclock idle; do
     # Staggered, so that no two programs start at the same moment.
     sleep 2
 done
+# The clock with its standby screen up, at the same time.
+"$bench/desktop_bench.sh" "$build" steady-standby "$res/steady.standby" &
+jobs_+=("$!")
 wait_all "${jobs_[@]}"
 
 say "every second on screen over ${BENCH_SECONDS} s, the clock and xclock side by side"
