@@ -126,7 +126,7 @@ row "resident memory VmRSS (MiB)" "${rss[@]}" "<= 1.3 x minimal" 'a <= 1.3 * b'
 row "peak resident memory VmHWM (MiB)" "${hwm[@]}" "" ""
 row "CPU s/hour (utime+stime)" "${cpu[@]}" "" ""
 row "CPU s/hour (schedstat)" "${cpuns[@]}" "" ""
-row "exec to first frame, median (ms)" "${ff[@]}" "<= 2 x minimal" 'a <= 2 * b'
+row "exec to first frame, median (ms)" "${ff[@]}" "<= minimal" 'a <= b'
 row "X server CPU s/hour (utime+stime)" "${xs[@]}" "<= 1.1 x xclock" 'a <= 1.1 * c'
 row "X server CPU s/hour (schedstat)" "${xsns[@]}" "<= 1.1 x xclock" 'a <= 1.1 * c'
 

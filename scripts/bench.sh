@@ -11,7 +11,7 @@
 #   BENCH_SECONDS            steady window after start-up (default 60)
 #   BENCH_CALLGRIND_SECONDS  real-time window under callgrind (default 20)
 #   BENCH_SETTLE             wait after the first frame (default 5)
-#   BENCH_STARTS             starts per program for the first frame (default 5)
+#   BENCH_STARTS             starts per program for the first frame (default 10)
 #   BENCH_REPEATS            clicks, tray double clicks and alarms (default 5)
 #   BENCH_LONG_RUN           1 adds the long run of bench/long_run.sh (ten
 #                            minutes, LONG_RUN_SECONDS) to the report (default 0)
@@ -23,7 +23,7 @@ bench=$here/../bench
 export BENCH_SECONDS=${BENCH_SECONDS:-60}
 export BENCH_CALLGRIND_SECONDS=${BENCH_CALLGRIND_SECONDS:-20}
 export BENCH_SETTLE=${BENCH_SETTLE:-5}
-starts=${BENCH_STARTS:-5}
+starts=${BENCH_STARTS:-10}
 repeats=${BENCH_REPEATS:-5}
 
 for tool in xclock valgrind callgrind_control callgrind_annotate Xvfb openbox trayer xdotool; do

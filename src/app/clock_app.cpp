@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QMenu>
+#include <QTimer>
 
 #include <cstdio>
 #include <functional>
@@ -68,12 +69,7 @@ void ClockApp::start() {
     showReading(services_.clock.read());
     window_.setWindowState(Qt::WindowNoState);
     services_.taskbar.keepOff(window_);
-    services_.tray.add(trayMenu_.windowIcon(), QStringLiteral("VEKTA-Dezez"), trayMenu_.menu(),
-                       [this](TrayEvent e, QPoint at) { onTrayEvent(e, at); });
     window_.show();
-    const TwipsPoint place = window_.place();
-    settings_.write(
-        {{Setting::XBackup, numberText(place.x)}, {Setting::YBackup, numberText(place.y)}});
 
     // A value that is not a number counts as on, as a test that cannot be
     // evaluated always has.
@@ -81,14 +77,61 @@ void ClockApp::start() {
     if (!onTop || *onTop == 1)
         toggleOnTop();
 
-    // The idle count starts now; input anywhere restarts it. The first
-    // second's tick comes from the event loop, at once.
+    // The first tick comes from the event loop, at once.
     readIdleOptions();
+    services_.secondTimer.arm(services_.clock.read().wall());
+
+    // What can wait for the first frame waits for it: the tray icon, the
+    // stored backup of the place (a write to the disk) and the sources of
+    // input (connections of their own to the display and the compositor).
+    afterFirstFrame([this] { finishStart(); });
+}
+
+// Once the clock window has been painted for the first time (or shortly
+// after the start if it never is, unmapped by the window manager): the
+// call runs after that paint has gone to the screen.
+void ClockApp::afterFirstFrame(std::function<void()> call) {
+    struct FirstPaint : QObject {
+        std::function<void()> call;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint)
+                runSoon();
+            return false;
+        }
+        void runSoon() {
+            if (!call)
+                return;
+            QMetaObject::invokeMethod(
+                this,
+                [this, c = std::move(call)] {
+                    c();
+                    deleteLater();
+                },
+                Qt::QueuedConnection);
+            call = nullptr;
+        }
+    };
+    auto* first = new FirstPaint;
+    first->setParent(this);
+    first->call = std::move(call);
+    window_.installEventFilter(first);
+    QTimer::singleShot(kFirstFrameWaitMs, first, [first] { first->runSoon(); });
+}
+
+void ClockApp::finishStart() {
+    if (shutDown_)
+        return;
+    services_.tray.add(trayMenu_.windowIcon(), QStringLiteral("VEKTA-Dezez"), trayMenu_.menu(),
+                       [this](TrayEvent e, QPoint at) { onTrayEvent(e, at); });
+    const TwipsPoint place = window_.place();
+    settings_.write(
+        {{Setting::XBackup, numberText(place.x)}, {Setting::YBackup, numberText(place.y)}});
+
+    // The idle count started with the program; input anywhere restarts it.
     services_.activity.watch([this](const Activity& a) { idle_.onActivity(a); });
     // A source that asked the compositor without waiting answers later.
     services_.activity.onAnswer([this](bool) { takePointerSight(); });
     takePointerSight();
-    services_.secondTimer.arm(services_.clock.read().wall());
 }
 
 void ClockApp::takePointerSight() {

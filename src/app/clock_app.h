@@ -15,6 +15,7 @@
 #include <QPointer>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace vekta {
@@ -53,6 +54,10 @@ class ClockApp : public QObject {
 
   private:
     IdleStandby::Hooks idleHooks();
+    // How long the start waits for the clock's first frame at the most.
+    static constexpr int kFirstFrameWaitMs = 500;
+    void afterFirstFrame(std::function<void()> call);
+    void finishStart();
     void storePlace();
     // Where the idle watcher's looks can miss the pointer, as the sources of
     // input tell it now; said once when standby can never come of idle time.

@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -45,6 +46,12 @@ class ClockAppTest : public ::testing::Test {
         app.reset();
         app = std::make_unique<ClockApp>(fakes.services());
         app->start();
+        // The tray icon, the stored backup of the place and the sources of
+        // input come once the first frame is painted.
+        QElapsedTimer waited;
+        waited.start();
+        while (!tray.shown && waited.elapsed() < 2000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         return *app;
     }
 
