@@ -120,6 +120,8 @@ row "seconds skipped" "$c_skip" "-" "$x_skip" "0" 'a == 0'
 row "seconds shown twice" "$c_twice" "-" "$x_twice" "0" 'a == 0'
 row "user-space instructions/s (callgrind)" "${ir[@]}" "<= 0.5 x minimal" 'a <= 0.5 * b'
 row "context switches/s (all threads)" "${cs[@]}" "<= 1.2" 'a <= 1.2'
+row "context switches/s, XWayland in mutter" "$(per_second mutter.clock switches %.2f)" "-" "${cs[2]}" \
+    "<= 1.2" 'a <= 1.2'
 row "context switches/s, standby screen up" "$(per_second steady.standby switches %.2f)" "-" "${cs[2]}" \
     "<= 1.2" 'a <= 1.2'
 row "resident memory VmRSS (MiB)" "${rss[@]}" "<= 1.3 x minimal" 'a <= 1.3 * b'

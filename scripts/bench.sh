@@ -83,6 +83,10 @@ for p in clock minqt xclock; do
 done
 wait_all "${jobs_[@]}"
 
+say "context switches at rest under XWayland in headless mutter over ${BENCH_SECONDS} s"
+"$bench/mutter_bench.sh" "$build/vekta-dezez" "$res/mutter.clock" ||
+    say "no figure under mutter (not installed, or the session did not come up)"
+
 say "resident memory after the standby screen, at 1280x1024 and 3840x2160"
 for size in 1280x1024 3840x2160; do
     "$bench/desktop_bench.sh" "$build" standby-memory "${size}x24" "$res/standby-memory.$size"
