@@ -8,6 +8,10 @@
 #       Starts KIND, waits for its first frame and BENCH_SETTLE seconds, then
 #       samples /proc over BENCH_SECONDS. KIND "idle" runs no program: the X
 #       server's own cost with the window manager, tray and sound server.
+#   desktop_bench.sh BUILD steady-standby OUT
+#       The clock with standby after 5 s of idle time: once its standby
+#       screen is up (the screen black) and BENCH_SETTLE seconds more, the
+#       same samples as steady, over BENCH_SECONDS.
 #   desktop_bench.sh BUILD first-frame KIND COUNT OUT
 #       Starts KIND COUNT times, one after the other, and writes each time
 #       from exec to the first frame that shows the reading.
@@ -19,6 +23,10 @@
 #       Starts KIND, waits for its first frame and BENCH_SETTLE seconds, then
 #       for BENCH_SECONDS notes the wall-clock instant of every new picture
 #       of its reading, to the millisecond.
+#   desktop_bench.sh BUILD standby-memory SCREEN OUT
+#       On the clock, on a screen of SCREEN (WIDTHxHEIGHTxDEPTH): resident
+#       memory at rest, after the standby screen has been opened and closed
+#       (a double click on the tray icon, a key) once and ten times.
 #   desktop_bench.sh BUILD latency COUNT OUT
 #       On the clock: COUNT clicks on the round button, COUNT double clicks on
 #       the tray icon, COUNT alarms, COUNT idle standbys (a limit of 5 s,
@@ -137,17 +145,26 @@ xserver_pid() {
 
 now() { echo "$EPOCHREALTIME"; }
 
-run_steady() { # KIND OUT
+run_steady() { # KIND OUT [standby]
     kind=$1
-    local out=$2 xpid t0 t1
+    local out=$2 standby=${3:-} xpid t0 t1
     program_of "$kind"
     session_up
     xpid=$(xserver_pid)
     first_frame=""
     pid=""
     if [[ $kind != idle ]]; then
-        [[ $kind == clock ]] && seed_settings "$(far_alarm)"
+        if [[ -n $standby ]]; then
+            seed_idle_settings
+        elif [[ $kind == clock ]]; then
+            seed_settings "$(far_alarm)"
+        fi
         launch 60
+    fi
+    if [[ -n $standby ]]; then
+        # Standby after 5 s of idle time: the screen turns black.
+        "$probe" black-screen "$(($(date +%s%3N)))" 20 >/dev/null ||
+            { echo "desktop_bench: no standby screen" >&2; exit 1; }
     fi
     sleep "$settle"
     local c0 n0 s0 m0 x0 xn0
@@ -291,8 +308,32 @@ run_latency() { # COUNT OUT
     desktop_session_stop
 }
 
+run_standby_memory() { # SCREEN OUT
+    kind=clock
+    local out=$2
+    program_of clock
+    export DESKTOP_SESSION_SCREEN=$1
+    session_up
+    seed_settings "$(far_alarm)"
+    launch 60
+    sleep "$settle"
+    {
+        echo "rest_kb=$(status_kb "$pid" VmRSS)"
+        "$probe" tray-standby vekta-dezez 1 >/dev/null
+        sleep 1
+        echo "once_kb=$(status_kb "$pid" VmRSS)"
+        "$probe" tray-standby vekta-dezez 9 >/dev/null
+        sleep 2
+        echo "ten_kb=$(status_kb "$pid" VmRSS)"
+    } >"$out"
+    desktop_session_stop
+    unset DESKTOP_SESSION_SCREEN
+}
+
 case $mode in
 steady) run_steady "$@" ;;
+steady-standby) run_steady clock "$1" standby ;;
+standby-memory) run_standby_memory "$@" ;;
 seconds) run_seconds "$@" ;;
 first-frame) run_first_frame "$@" ;;
 callgrind) run_callgrind "$@" ;;

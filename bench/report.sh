@@ -33,7 +33,7 @@ calc() { # FORMAT EXPRESSION OPERANDS...
     awk -v fmt="$fmt" "BEGIN { a = ${1:-0}; b = ${2:-0}; c = ${3:-0}; d = ${4:-0}; x = $expr; printf fmt, x }"
 }
 
-per_second() { calc '%.0f' 'a / b' "$(val "$res/$1" "$2")" "$(val "$res/$1" seconds)"; }
+per_second() { calc "${3:-%.0f}" 'a / b' "$(val "$res/$1" "$2")" "$(val "$res/$1" seconds)"; }
 per_hour() { # FILE KEY DIVISOR
     calc '%.2f' "a / $3 / b * 3600" "$(val "$res/$1" "$2")" "$(val "$res/$1" seconds)"
 }
@@ -99,7 +99,7 @@ row() { rows+=("$1|$2|$3|$4|$5|$6"); }
 ir=() cs=() rss=() hwm=() cpu=() cpuns=() ff=() xs=() xsns=()
 for p in clock minqt xclock; do
     ir+=("$(per_second "cg.$p" ir)")
-    cs+=("$(per_second "steady.$p" switches)")
+    cs+=("$(per_second "steady.$p" switches %.2f)")
     rss+=("$(mib "steady.$p" rss_kb)")
     hwm+=("$(mib "steady.$p" hwm_kb)")
     cpu+=("$(per_hour "steady.$p" cpu_ticks "$hz")")
@@ -119,14 +119,29 @@ row "readings standing, longest (ms)" "$c_long" "-" "$x_long" "<= 1020" 'a <= 10
 row "seconds skipped" "$c_skip" "-" "$x_skip" "0" 'a == 0'
 row "seconds shown twice" "$c_twice" "-" "$x_twice" "0" 'a == 0'
 row "user-space instructions/s (callgrind)" "${ir[@]}" "<= 0.5 x minimal" 'a <= 0.5 * b'
-row "context switches/s (all threads)" "${cs[@]}" "<= 5" 'a <= 5'
+row "context switches/s (all threads)" "${cs[@]}" "<= 1.2" 'a <= 1.2'
+row "context switches/s, XWayland in mutter" "$(per_second mutter.clock switches %.2f)" "-" "${cs[2]}" \
+    "<= 1.2" 'a <= 1.2'
+row "context switches/s, standby screen up" "$(per_second steady.standby switches %.2f)" "-" "${cs[2]}" \
+    "<= 1.2" 'a <= 1.2'
 row "resident memory VmRSS (MiB)" "${rss[@]}" "<= 1.3 x minimal" 'a <= 1.3 * b'
 row "peak resident memory VmHWM (MiB)" "${hwm[@]}" "" ""
 row "CPU s/hour (utime+stime)" "${cpu[@]}" "" ""
 row "CPU s/hour (schedstat)" "${cpuns[@]}" "" ""
-row "exec to first frame, median (ms)" "${ff[@]}" "<= 2 x minimal" 'a <= 2 * b'
+row "exec to first frame, median (ms)" "${ff[@]}" "<= minimal" 'a <= b'
 row "X server CPU s/hour (utime+stime)" "${xs[@]}" "<= 1.1 x xclock" 'a <= 1.1 * c'
 row "X server CPU s/hour (schedstat)" "${xsns[@]}" "<= 1.1 x xclock" 'a <= 1.1 * c'
+
+# Resident memory given back after the standby screen: at rest, after it
+# was opened and closed once and ten times, on two screen sizes.
+for size in 1280x1024 3840x2160; do
+    f="$res/standby-memory.$size"
+    row "memory at rest before standby, $size (MiB)" "$(mib "standby-memory.$size" rest_kb)" "-" "-" "" ""
+    row "memory after 1 standby, $size (MiB)" "$(mib "standby-memory.$size" once_kb)" "-" "-" "" ""
+    limit=$(calc '%.1f' 'a / 1024 + 1' "$(val "$f" rest_kb)")
+    row "memory after 10 standbys, $size (MiB)" "$(mib "standby-memory.$size" ten_kb)" "-" "-" \
+        "<= rest + 1" "${limit:+a <= $limit}"
+done
 
 latency() { # KEY LABEL [GOALTEXT GOALTEST]
     local s m lo hi n

@@ -11,7 +11,7 @@
 #   BENCH_SECONDS            steady window after start-up (default 60)
 #   BENCH_CALLGRIND_SECONDS  real-time window under callgrind (default 20)
 #   BENCH_SETTLE             wait after the first frame (default 5)
-#   BENCH_STARTS             starts per program for the first frame (default 5)
+#   BENCH_STARTS             starts per program for the first frame (default 10)
 #   BENCH_REPEATS            clicks, tray double clicks and alarms (default 5)
 #   BENCH_LONG_RUN           1 adds the long run of bench/long_run.sh (ten
 #                            minutes, LONG_RUN_SECONDS) to the report (default 0)
@@ -23,7 +23,7 @@ bench=$here/../bench
 export BENCH_SECONDS=${BENCH_SECONDS:-60}
 export BENCH_CALLGRIND_SECONDS=${BENCH_CALLGRIND_SECONDS:-20}
 export BENCH_SETTLE=${BENCH_SETTLE:-5}
-starts=${BENCH_STARTS:-5}
+starts=${BENCH_STARTS:-10}
 repeats=${BENCH_REPEATS:-5}
 
 for tool in xclock valgrind callgrind_control callgrind_annotate Xvfb openbox trayer xdotool; do
@@ -60,6 +60,9 @@ for p in clock minqt xclock idle; do
     # Staggered, so that no two programs start at the same moment.
     sleep 2
 done
+# The clock with its standby screen up, at the same time.
+"$bench/desktop_bench.sh" "$build" steady-standby "$res/steady.standby" &
+jobs_+=("$!")
 wait_all "${jobs_[@]}"
 
 say "every second on screen over ${BENCH_SECONDS} s, the clock and xclock side by side"
@@ -79,6 +82,15 @@ for p in clock minqt xclock; do
     sleep 2
 done
 wait_all "${jobs_[@]}"
+
+say "context switches at rest under XWayland in headless mutter over ${BENCH_SECONDS} s"
+"$bench/mutter_bench.sh" "$build/vekta-dezez" "$res/mutter.clock" ||
+    say "no figure under mutter (not installed, or the session did not come up)"
+
+say "resident memory after the standby screen, at 1280x1024 and 3840x2160"
+for size in 1280x1024 3840x2160; do
+    "$bench/desktop_bench.sh" "$build" standby-memory "${size}x24" "$res/standby-memory.$size"
+done
 
 say "latencies from input to picture, $repeats of each"
 "$bench/desktop_bench.sh" "$build" latency "$repeats" "$res/latency"

@@ -215,7 +215,8 @@ desktop_session_start() {
 
     # Xvfb chooses a free display number and writes it to fd 3: other X
     # servers may be running, so no number is ever guessed here.
-    _ds_launch Xvfb Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 \
+    # DESKTOP_SESSION_SCREEN gives another size (WIDTHxHEIGHTxDEPTH).
+    _ds_launch Xvfb Xvfb -displayfd 3 -screen 0 "${DESKTOP_SESSION_SCREEN:-1280x1024x24}" -dpi 96 \
         -wr -noreset -nolisten tcp 3>"$_ds_dir/display"
     local xvfb=$DESKTOP_SESSION_LAST_PID
     if ! _ds_wait_for "Xvfb's display number" 15 "$xvfb" \

@@ -94,6 +94,7 @@ int main(int argc, char** argv) {
 #include "platform/dbus/session_bus_tray_hosts.h"
 #include "platform/dbus/status_notifier_item.h"
 #include "platform/linux/home_folder.h"
+#include "platform/linux/large_blocks.h"
 #include "platform/linux/linux_wall_clock_timer.h"
 #include "platform/linux/program_folder.h"
 #include "platform/linux/shutdown_signals.h"
@@ -132,6 +133,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     vekta::ensureHomeIsSet();
+    vekta::returnLargeBlocksWhenFreed();
     std::string why;
     vekta::DisplayCheck displayCheck;
     if (!displayCheck.prepare(why)) {

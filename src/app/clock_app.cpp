@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QMenu>
+#include <QTimer>
 
 #include <cstdio>
 #include <functional>
@@ -56,7 +57,8 @@ IdleStandby::Hooks ClockApp::idleHooks() {
                 cues_.playStandbyCue();
                 standbyScreen().showStandby();
             },
-            [this] { prepareStandbyScreen(); }};
+            [this] { prepareStandbyScreen(); },
+            [this] { return services_.activity.inputGoingOn(); }};
 }
 
 // A stored reading that is not 1, 2 or 3 shows the time; the stored value
@@ -90,22 +92,72 @@ void ClockApp::start() {
     showReading(services_.clock.read());
     window_.setWindowState(Qt::WindowNoState);
     services_.taskbar.keepOff(window_);
-    services_.tray.add(trayMenu_.windowIcon(), QStringLiteral("VEKTA-Dezez"), trayMenu_.menu(),
-                       [this](TrayEvent e, QPoint at) { onTrayEvent(e, at); });
     window_.show();
-    if (valuesKnown_)
-        storeStartPlace();
     if (storedOnTop())
         setOnTop(true);
 
-    // The idle count starts now; input anywhere restarts it. The first
-    // second's tick comes from the event loop, at once.
+    // The first tick comes from the event loop, at once.
     readIdleOptions();
+    services_.secondTimer.arm(services_.clock.read().wall());
+
+    // What can wait for the first frame waits for it: the tray icon, the
+    // stored backup of the place (a write to the disk) and the sources of
+    // input (connections of their own to the display and the compositor).
+    afterFirstFrame([this] { finishStart(); });
+}
+
+// Once the clock window has been painted for the first time (or shortly
+// after the start if it never is, unmapped by the window manager): the
+// call runs after that paint has gone to the screen.
+void ClockApp::afterFirstFrame(std::function<void()> call) {
+    struct FirstPaint : QObject {
+        std::function<void()> call;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint)
+                runSoon();
+            return false;
+        }
+        void runSoon() {
+            if (!call)
+                return;
+            QMetaObject::invokeMethod(
+                this,
+                [this, c = std::move(call)] {
+                    c();
+                    deleteLater();
+                },
+                Qt::QueuedConnection);
+            call = nullptr;
+        }
+    };
+    auto* first = new FirstPaint;
+    first->setParent(this);
+    first->call = std::move(call);
+    window_.installEventFilter(first);
+    QTimer::singleShot(kFirstFrameWaitMs, first, [first] { first->runSoon(); });
+}
+
+void ClockApp::finishStart() {
+    if (shutDown_)
+        return;
+    services_.tray.add(trayMenu_.windowIcon(), QStringLiteral("VEKTA-Dezez"), trayMenu_.menu(),
+                       [this](TrayEvent e, QPoint at) { onTrayEvent(e, at); });
+    if (valuesKnown_)
+        storeStartPlace();
+
+    // The idle count started with the program; input anywhere restarts it.
     services_.activity.watch([this](const Activity& a) { idle_.onActivity(a); });
-    if (idle_.setPointerSight(services_.activity.pointerSight()))
+    // A source that asked the compositor without waiting answers later.
+    services_.activity.onAnswer([this](bool) { takePointerSight(); });
+    takePointerSight();
+}
+
+void ClockApp::takePointerSight() {
+    const bool unseen = idle_.setPointerSight(services_.activity.pointerSight());
+    if (unseen && !saidPointerUnseen_)
         std::fprintf(stderr, "vekta-dezez: the compositor reports no idle time and XWayland cannot "
                              "see the pointer over Wayland windows; no standby after idle time\n");
-    services_.secondTimer.arm(services_.clock.read().wall());
+    saidPointerUnseen_ = saidPointerUnseen_ || unseen;
 }
 
 void ClockApp::shutdown() {
@@ -184,7 +236,7 @@ void ClockApp::onSecond() {
         standby_->onSecond();
     readIdleOptions();
     // A pointer warped by another program sends no motion: this look sees it.
-    idle_.lookNow();
+    idle_.lookOnSecond();
     // Last: an alarm screen waits here until it is closed.
     checkAlarm(now);
 }

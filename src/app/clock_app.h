@@ -15,6 +15,7 @@
 #include <QPointer>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace vekta {
@@ -60,7 +61,14 @@ class ClockApp : public QObject {
     // The settings file answered after the start went on without it.
     void takeInLateValues();
     void storeStartPlace();
+    // How long the start waits for the clock's first frame at the most.
+    static constexpr int kFirstFrameWaitMs = 500;
+    void afterFirstFrame(std::function<void()> call);
+    void finishStart();
     void storePlace();
+    // Where the idle watcher's looks can miss the pointer, as the sources of
+    // input tell it now; said once when standby can never come of idle time.
+    void takePointerSight();
     void onSecond();
     void showReading(const ClockReading& now);
     void storeReading();
@@ -100,6 +108,7 @@ class ClockApp : public QObject {
     bool dragged_ = false;
     bool onTopChosen_ = false;
     bool standbyPrepared_ = false;
+    bool saidPointerUnseen_ = false;
 };
 
 } // namespace vekta

@@ -32,6 +32,12 @@ class Pointer {
 
     // Where the pointer is, or nothing when the system cannot tell.
     virtual std::optional<PixelPoint> position() const = 0;
+    // For a regular look that can take a position a moment old: the answer
+    // to the look asked for at the previous call (nothing at the first call,
+    // or when it has not come), and a new look asked for the next call. The
+    // caller never waits for the system to answer. A system that answers at
+    // once answers with the position now.
+    virtual std::optional<PixelPoint> positionAskedBefore() { return position(); }
     virtual void setPosition(PixelPoint p) = 0;
 
     // A point in the control's own coordinates, in screen pixels; nothing

@@ -11,6 +11,7 @@
 
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -170,6 +171,17 @@ void StandbyScreen::unload() {
 
     // The next showing starts from the design again.
     applyDesign();
+
+    // A hidden window keeps its backing store, as large as the screen, for
+    // good: the native window goes once the event that closed it is done,
+    // and the next showing makes it anew.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!loaded_)
+                destroy();
+        },
+        Qt::QueuedConnection);
 }
 
 void StandbyScreen::onSecond() {
@@ -179,8 +191,21 @@ void StandbyScreen::onSecond() {
 
 void StandbyScreen::refreshStardate() {
     const QString text = QString::fromStdString("Stardate " + stardateString(clock_.now()));
-    if (text != stardateLine_->text())
-        stardateLine_->setText(text);
+    QLabel& line = *stardateLine_;
+    if (text == line.text())
+        return;
+    // The line is as wide as the screen and its text a fraction of that:
+    // only where the old text and the new one stand is drawn again.
+    const QFontMetrics metrics(line.font());
+    const auto textArea = [&] {
+        return metrics.boundingRect(line.contentsRect(), int(line.alignment()), line.text());
+    };
+    const QRect before = textArea();
+    const bool updates = line.updatesEnabled();
+    line.setAttribute(Qt::WA_UpdatesDisabled, true);
+    line.setText(text);
+    line.setAttribute(Qt::WA_UpdatesDisabled, !updates);
+    line.update(before.united(textArea()));
 }
 
 void StandbyScreen::showAlarmMessage(std::string_view message) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -48,6 +49,14 @@ class ActivityService {
     virtual bool watch(Listener listener) = 0;
     // After watch(): where the pointer can hide from the looks at it.
     virtual PointerSight pointerSight() const { return {}; }
+    // Whether input is going on now that was not reported piece by piece
+    // (a compositor tells only when input resumes and when the seat has
+    // been idle for a while; in between, the user is there).
+    virtual bool inputGoingOn() const { return false; }
+    // A service whose watch() answered before it knew (it asked another
+    // program without waiting) calls `answered` once it knows whether it
+    // sees input; pointerSight() then tells the new state.
+    virtual void onAnswer(std::function<void(bool seesInput)> answered) { (void)answered; }
 };
 
 // Several sources of activity as one service: each source reports to the
@@ -65,25 +74,46 @@ class ActivitySources : public ActivityService {
 
     // True when at least one source can see input.
     bool watch(Listener listener) override {
-        bool any = false;
-        sight_.inputSeenWhereItHides = false;
-        for (const auto& [source, seesAllInput] : sources_) {
-            const bool answers = source->watch(listener);
-            any = answers || any;
-            if (answers && seesAllInput)
-                sight_.inputSeenWhereItHides = true;
+        for (std::size_t i = 0; i < sources_.size(); ++i) {
+            sources_[i].answers = sources_[i].service->watch(listener);
+            sources_[i].service->onAnswer([this, i](bool answers) {
+                sources_[i].answers = answers;
+                const bool any = update();
+                if (answered_)
+                    answered_(any);
+            });
         }
-        return any;
+        return update();
     }
+    void onAnswer(std::function<void(bool)> answered) override { answered_ = std::move(answered); }
     PointerSight pointerSight() const override { return sight_; }
+    bool inputGoingOn() const override {
+        for (const auto& source : sources_)
+            if (source.service->inputGoingOn())
+                return true;
+        return false;
+    }
 
   private:
     struct Source {
         std::unique_ptr<ActivityService> service;
         bool seesAllInput = false;
+        bool answers = false;
     };
+    // The sight from the sources' answers; true when one sees input.
+    bool update() {
+        bool any = false;
+        sight_.inputSeenWhereItHides = false;
+        for (const Source& source : sources_) {
+            any = any || source.answers;
+            if (source.answers && source.seesAllInput)
+                sight_.inputSeenWhereItHides = true;
+        }
+        return any;
+    }
     std::vector<Source> sources_;
     PointerSight sight_;
+    std::function<void(bool)> answered_;
 };
 
 } // namespace vekta

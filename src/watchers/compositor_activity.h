@@ -3,6 +3,7 @@
 #include "watchers/activity_service.h"
 
 #include <cstdint>
+#include <functional>
 #include <utility>
 
 namespace vekta {
@@ -10,7 +11,8 @@ namespace vekta {
 // One of the compositor's idle sources (BusIdleTimeActivity,
 // WaylandIdleActivity) as an activity service. They see any input, keys
 // too, but no pointer positions: each input they reveal is reported as
-// Input, which restarts the idle count like a key.
+// Input, which restarts the idle count like a key. Between their notices
+// input may be going on that they do not report one by one.
 template <class Source> class CompositorActivity : public ActivityService {
   public:
     template <class... Args>
@@ -21,6 +23,12 @@ template <class Source> class CompositorActivity : public ActivityService {
             if (listener)
                 listener({Activity::Kind::Input, atMs});
         });
+    }
+
+    bool inputGoingOn() const override { return source_.inputGoingOn(); }
+    void onAnswer(std::function<void(bool)> answered) override {
+        if constexpr (requires { source_.onAnswer(std::move(answered)); })
+            source_.onAnswer(std::move(answered));
     }
 
     Source& source() { return source_; }

@@ -1,30 +1,34 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 
 namespace vekta {
 
-// Turns a compositor's idle notices (the Wayland idle protocols: "idle"
-// once the seat has had no input for a set time, "resumed" at the next
-// input) into moments of input. While the seat is not idle there was input
-// within the set time; a tick then counts as input now, so that continuous
-// input keeps being reported although the compositor sends nothing.
+// Turns a compositor's idle notices (the Wayland idle protocols, GNOME's
+// idle and user-active watches: "idle" once the seat has had no input for a
+// set time, "resumed" at the next input) into moments of input, without
+// asking anything in between. Resumed input is input at that moment; the
+// idle notice tells that the last input lay the set time before it. While
+// the seat is not idle, input is going on although nothing is reported.
 class IdleNoticeInput {
   public:
-    // The seat has been idle for the set time.
-    void idled() { idle_ = true; }
+    explicit IdleNoticeInput(std::int64_t idleAfterMs) : idleAfterMs_(idleAfterMs) {}
+
+    // The seat has been idle for the set time, at `nowMs`: its last input.
+    std::int64_t idled(std::int64_t nowMs) {
+        idle_ = true;
+        return nowMs - idleAfterMs_;
+    }
     // Input again, at `nowMs`: reported.
     std::int64_t resumed(std::int64_t nowMs) {
         idle_ = false;
         return nowMs;
     }
-    // A regular tick at `nowMs`: input now unless the seat is idle.
-    std::optional<std::int64_t> tick(std::int64_t nowMs) const {
-        return idle_ ? std::nullopt : std::optional<std::int64_t>(nowMs);
-    }
+    // Whether input went on within the set time.
+    bool inputGoingOn() const { return !idle_; }
 
   private:
+    std::int64_t idleAfterMs_;
     // Until the compositor says otherwise the seat counts as in use: better
     // no standby than one over the user's work.
     bool idle_ = false;

@@ -19,11 +19,33 @@ void IdleStandby::setOptions(std::string_view enabled, std::string_view limit) {
 }
 
 bool IdleStandby::setPointerSight(const PointerSight& sight) {
-    return idle_.setPointerSight(sight.canHide, sight.inputSeenWhereItHides);
+    const bool unseen = idle_.setPointerSight(sight.canHide, sight.inputSeenWhereItHides);
+    // The sight can change late (a source's answer came): the deadline
+    // follows it.
+    armDeadline();
+    return unseen;
 }
 
 void IdleStandby::lookNow() {
     lookAtPointer(clock_.steadyMs());
+}
+
+void IdleStandby::lookOnSecond() {
+    if (stopped_)
+        return;
+    const std::int64_t now = clock_.steadyMs();
+    if (idle_.decidesAt(now)) {
+        lookNow();
+        return;
+    }
+    // An answer asked for before a fresh look is older than what that look
+    // found: taken, it would look like a move back.
+    const bool current = secondAskedMs_ && lastLookMs_ <= *secondAskedMs_;
+    const auto p = pointer_.positionAskedBefore();
+    secondAskedMs_ = now;
+    if (p && current)
+        idle_.pointerAt(now, p->x, p->y);
+    decide();
 }
 
 void IdleStandby::onActivity(const Activity& activity) {
@@ -63,6 +85,9 @@ void IdleStandby::lookAtPointer(std::int64_t atMs) {
 }
 
 void IdleStandby::decide() {
+    // At the limit, input still going on restarts the count now.
+    if (hooks_.inputGoingOn && idle_.decidesAt(clock_.steadyMs()) && hooks_.inputGoingOn())
+        idle_.inputAt(clock_.steadyMs());
     const bool due = idle_.standbyDue(clock_.steadyMs(), hooks_.standbyActive());
     armDeadline();
     if (!due)

@@ -34,6 +34,10 @@ class IdleStandby {
         std::function<void()> standbyDue;
         // The limit is a few seconds away: make the standby screen ready.
         std::function<void()> prepare;
+        // Whether a source knows of input going on that it does not report
+        // piece by piece (ActivityService::inputGoingOn); asked only when
+        // the limit is reached.
+        std::function<bool()> inputGoingOn;
     };
 
     IdleStandby(const SteadyClock& clock, Pointer& pointer, TimerFactory& timers, Hooks hooks);
@@ -44,9 +48,13 @@ class IdleStandby {
     // when standby can then never come of idle time.
     bool setPointerSight(const PointerSight& sight);
 
-    // A look at the pointer now (the second's look: a pointer warped by
-    // another program sends no motion).
+    // A look at the pointer now.
     void lookNow();
+    // The second's look (a pointer warped by another program sends no
+    // motion): it takes the answer to the look asked for a second before,
+    // so that it never waits for the display server, unless this look
+    // decides standby; that one is taken fresh.
+    void lookOnSecond();
     // Input somewhere on the desktop.
     void onActivity(const Activity& activity);
     // Nothing is looked at or decided any more.
@@ -69,6 +77,8 @@ class IdleStandby {
     // The next look at the pointer after motion.
     std::unique_ptr<OneShotTimer> motionTimer_;
     std::int64_t lastLookMs_ = 0;
+    // When the second's look last asked for the pointer.
+    std::optional<std::int64_t> secondAskedMs_;
     std::int64_t lastMotionMs_ = 0;
     // Where the deadline timer is armed for, while it runs.
     std::int64_t armedForMs_ = 0;

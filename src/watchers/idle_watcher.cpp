@@ -110,19 +110,20 @@ std::optional<std::int64_t> IdleWatcher::deadlineMs(std::int64_t nowMs) const {
     return sinceMs_ - countedMs_ + std::int64_t{limit_} * kTickMs;
 }
 
-bool IdleWatcher::standbyDue(std::int64_t nowMs, bool standbyActive) {
-    if (!enabled_ || pointerUnseen_ || limit_ <= 0 || limit_ > kCeiling ||
-        idleTicks(nowMs) < limit_)
-        return false;
+bool IdleWatcher::decidesAt(std::int64_t nowMs) const {
     // Below the ceiling the first look at or after the moment of the limit
     // decides (a look that comes late, under load, still counts); later
     // looks find the limit passed. At the ceiling the count stays at the
     // limit for good, and every look decides.
-    if (limit_ < kCeiling) {
-        if (limitLooked_)
-            return false;
+    return enabled_ && !pointerUnseen_ && limit_ > 0 && limit_ <= kCeiling &&
+           idleTicks(nowMs) >= limit_ && (limit_ == kCeiling || !limitLooked_);
+}
+
+bool IdleWatcher::standbyDue(std::int64_t nowMs, bool standbyActive) {
+    if (!decidesAt(nowMs))
+        return false;
+    if (limit_ < kCeiling)
         limitLooked_ = true;
-    }
     return cursorStill_ && !standbyActive;
 }
 

@@ -55,6 +55,9 @@ class IdleWatcher {
     // caller then plays the standby cue, sets standbyActive and shows the
     // standby screen.
     bool standbyDue(std::int64_t nowMs, bool standbyActive);
+    // Whether a look at `nowMs` would be the one that decides (what
+    // standbyDue tests before the pointer's rest and the screen).
+    bool decidesAt(std::int64_t nowMs) const;
 
     // The count in ticks at `nowMs`.
     std::int16_t idleTicks(std::int64_t nowMs) const;

@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -45,6 +46,12 @@ class ClockAppTest : public ::testing::Test {
         app.reset();
         app = std::make_unique<ClockApp>(fakes.services());
         app->start();
+        // The tray icon, the stored backup of the place and the sources of
+        // input come once the first frame is painted.
+        QElapsedTimer waited;
+        waited.start();
+        while (!tray.shown && waited.elapsed() < 2000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         return *app;
     }
 
@@ -636,6 +643,21 @@ TEST_F(ClockOnTicksTest, UnderXWaylandWithoutTheCompositorsInputStandbyNeverCome
     EXPECT_EQ(standbyOpened, 0);
     EXPECT_EQ(programLines(testing::internal::GetCapturedStderr()), 0) << "not said again";
     EXPECT_EQ(sound.prepared, 0) << "nothing is made ready for a standby that cannot come";
+}
+
+// A compositor tells only when input resumes and when the seat has been idle
+// for a while: at the limit the clock asks whether input is going on.
+TEST_F(ClockOnTicksTest, InputGoingOnAtTheCompositorKeepsStandbyAwayUntilItStops) {
+    loadIdleOnTicks();
+    activity.goingOn = true;
+    pass(120'000);
+    EXPECT_EQ(standbyOpened, 0) << "standby over input the compositor saw going on";
+    activity.goingOn = false;
+    activity.send(Activity::Kind::Input, clock.steady - 1'000); // the idle notice
+    pass(48'999);
+    EXPECT_EQ(standbyOpened, 0);
+    pass(1);
+    EXPECT_EQ(standbyOpened, 1);
 }
 
 TEST_F(ClockOnTicksTest, MotionIsLookedAtAtOnceAndAtMostEveryTenthOfASecond) {

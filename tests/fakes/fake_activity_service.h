@@ -20,6 +20,9 @@ class FakeActivityService : public ActivityService {
         return available;
     }
     PointerSight pointerSight() const override { return sight; }
+    // A compositor between "input resumed" and "idle".
+    bool goingOn = false;
+    bool inputGoingOn() const override { return goingOn; }
     void send(Activity::Kind kind, std::int64_t atMs) {
         if (listener && available)
             listener({kind, atMs});

@@ -3,6 +3,8 @@
 #include "standby/pointer.h"
 
 #include <map>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace vekta::test {
@@ -19,6 +21,11 @@ class FakePointer : public Pointer {
     std::vector<PixelBounds> clips; // every clipTo, in order
     std::vector<bool> showCalls;    // every showCursor argument, in order
     mutable int positionReads = 0;
+    // Looks asked for without waiting answer at the next ask, with where the
+    // pointer stood when they were asked, as an X server's answers come;
+    // otherwise they answer at once.
+    bool answersLate = false;
+    int askedLooks = 0;
 
     int systemCalls() const {
         return positionReads + static_cast<int>(moves.size() + clips.size() + showCalls.size());
@@ -29,6 +36,12 @@ class FakePointer : public Pointer {
         if (positionFails)
             return std::nullopt;
         return at;
+    }
+    std::optional<PixelPoint> positionAskedBefore() override {
+        if (!answersLate)
+            return Pointer::positionAskedBefore();
+        ++askedLooks;
+        return std::exchange(owedAnswer_, positionFails ? std::nullopt : std::optional(at));
     }
     void setPosition(PixelPoint p) override {
         moves.push_back(p);
@@ -47,6 +60,9 @@ class FakePointer : public Pointer {
         displayCount += show ? 1 : -1;
         return displayCount;
     }
+
+  private:
+    std::optional<PixelPoint> owedAnswer_;
 };
 
 } // namespace vekta::test

@@ -7,9 +7,13 @@
 #include "watchers/alarm_watcher.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPaintEvent>
+#include <QRegion>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -116,6 +120,45 @@ TEST_F(StandbyScreenTest, CoversThePrimaryScreenWithTheLinesInTheirColoursAndThe
     clock.time.minute = 23;
     form.onSecond();
     EXPECT_EQ(control("Label14")->text(), "s") << "refreshed while closed";
+}
+
+// The stardate line is as wide as the screen; its text covers a fraction.
+TEST_F(StandbyScreenTest, ANewStardateRepaintsOnlyWhereTheTextStands) {
+    struct PaintedArea : QObject {
+        QRegion painted;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint)
+                painted += static_cast<QPaintEvent*>(e)->region();
+            return false;
+        }
+    } area;
+    // Runs the event loop for a while: every repaint due is done.
+    const auto settle = [] {
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 200)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    };
+    showAnd([&] {
+        QLabel* line = control("Label14");
+        line->installEventFilter(&area);
+        // The first showing and its first stardate are drawn whole.
+        clock.time.minute = 22;
+        form.onSecond();
+        settle();
+        area.painted = {};
+        clock.time.minute = 23;
+        form.onSecond();
+        settle();
+        const QRect text =
+            QFontMetrics(line->font())
+                .boundingRect(line->contentsRect(), int(line->alignment()), line->text());
+        EXPECT_FALSE(area.painted.isEmpty()) << "the new stardate was not drawn";
+        EXPECT_TRUE(area.painted.contains(text));
+        EXPECT_LE(area.painted.boundingRect().width(), text.width() + 8)
+            << "repainted " << area.painted.boundingRect().width() << " px of " << line->width();
+        pressKey(&form, Qt::Key_Escape);
+    });
 }
 
 TEST_F(StandbyScreenTest, AnyKeyOrClickOnAnyPartClosesIt) {

@@ -72,12 +72,31 @@ TEST(ActivitySources, TellWhetherASourceThatAnswersSeesInputWhereThePointerHides
 // A compositor source as the wrappers see it: the time of each input.
 struct FakeIdleSource {
     bool answers = true;
+    bool goingOn = false;
     std::function<void(std::int64_t)> listener;
+    bool inputGoingOn() const { return goingOn; }
     bool watch(std::function<void(std::int64_t)> l) {
         listener = std::move(l);
         return answers;
     }
 };
+
+TEST(ActivitySources, InputGoesOnWhileAnySourceSaysSo) {
+    for (const int goingOn : {-1, 0, 1}) {
+        auto first = std::make_unique<test::FakeActivityService>();
+        auto second = std::make_unique<test::FakeActivityService>();
+        first->goingOn = goingOn == 0;
+        second->goingOn = goingOn == 1;
+        ActivitySources sources;
+        sources.add(std::move(first));
+        sources.add(std::move(second), true);
+        EXPECT_EQ(sources.inputGoingOn(), goingOn >= 0) << goingOn;
+    }
+    CompositorActivity<FakeIdleSource> compositor;
+    EXPECT_FALSE(compositor.inputGoingOn());
+    compositor.source().goingOn = true;
+    EXPECT_TRUE(compositor.inputGoingOn()) << "the source's word is passed on";
+}
 
 TEST(CompositorActivity, ReportsEachInputOfItsSourceAsInputAtItsTime) {
     for (const bool answers : {true, false}) {

@@ -5,16 +5,18 @@
 namespace vekta {
 namespace {
 
-// Input is reported at every tick until the compositor says the seat is
-// idle, then nothing until it resumes, which is reported at once.
-TEST(IdleNoticeInput, TicksCountAsInputExceptWhileTheSeatIsIdle) {
-    IdleNoticeInput notices;
-    EXPECT_EQ(notices.tick(1'000), 1'000) << "before any notice the seat counts as in use";
-    notices.idled();
-    EXPECT_EQ(notices.tick(2'000), std::nullopt);
-    EXPECT_EQ(notices.tick(3'000), std::nullopt);
+// Nothing is asked between the notices: input goes on until the compositor
+// says the seat is idle, whose notice tells the last input (the set time
+// before it); resumed input is reported at once.
+TEST(IdleNoticeInput, NoticesTellTheInputAndWhetherItGoesOn) {
+    IdleNoticeInput notices(1'000);
+    EXPECT_TRUE(notices.inputGoingOn()) << "before any notice the seat counts as in use";
+    EXPECT_EQ(notices.idled(2'500), 1'500);
+    EXPECT_FALSE(notices.inputGoingOn());
     EXPECT_EQ(notices.resumed(3'400), 3'400);
-    EXPECT_EQ(notices.tick(4'000), 4'000);
+    EXPECT_TRUE(notices.inputGoingOn());
+    EXPECT_EQ(notices.idled(9'000), 8'000);
+    EXPECT_FALSE(notices.inputGoingOn());
 }
 
 } // namespace

@@ -44,11 +44,7 @@ T* bind(wl_registry* registry, std::uint32_t name, const wl_interface& interface
 
 } // namespace
 
-WaylandIdleActivity::WaylandIdleActivity(const SteadyClock& clock) : clock_(clock) {
-    tick_.setInterval(int(kTimeoutMs));
-    QObject::connect(&tick_, &QTimer::timeout,
-                     [this] { report(notices_.tick(clock_.steadyMs())); });
-}
+WaylandIdleActivity::WaylandIdleActivity(const SteadyClock& clock) : clock_(clock) {}
 
 WaylandIdleActivity::~WaylandIdleActivity() {
     readable_.reset();
@@ -101,7 +97,6 @@ bool WaylandIdleActivity::watch(Listener listener) {
     readable_ =
         std::make_unique<QSocketNotifier>(wl_display_get_fd(display_), QSocketNotifier::Read);
     QObject::connect(readable_.get(), &QSocketNotifier::activated, [this] { dispatch(); });
-    tick_.start();
     return true;
 }
 
@@ -113,21 +108,20 @@ void WaylandIdleActivity::dispatch() {
     if (wl_display_dispatch(display_) < 0) {
         // The compositor is gone, and with it the session.
         readable_->setEnabled(false);
-        tick_.stop();
     }
 }
 
 void WaylandIdleActivity::onIdle() {
-    notices_.idled();
+    report(notices_.idled(clock_.steadyMs()));
 }
 
 void WaylandIdleActivity::onResumed() {
     report(notices_.resumed(clock_.steadyMs()));
 }
 
-void WaylandIdleActivity::report(std::optional<std::int64_t> at) {
-    if (at && listener_)
-        listener_(*at);
+void WaylandIdleActivity::report(std::int64_t at) {
+    if (listener_)
+        listener_(at);
 }
 
 } // namespace vekta

@@ -4,7 +4,6 @@
 #include "watchers/idle_notice_input.h"
 
 #include <QSocketNotifier>
-#include <QTimer>
 
 #include <cstdint>
 #include <functional>
@@ -23,9 +22,9 @@ namespace vekta {
 // Input as the Wayland compositor sees it, over a Wayland connection of its
 // own beside the X one: ext-idle-notify-v1 where the compositor offers it,
 // else org_kde_kwin_idle (KDE, and wlroots 0.15 / sway 1.7). The compositor
-// says when the seat has had no input for a second and when input resumes;
-// in between, input is reported once a second. These count any input, keys
-// too, and give no pointer positions.
+// says when the seat has had no input for a second and when input resumes:
+// nothing runs in between. These count any input, keys too, and give no
+// pointer positions.
 class WaylandIdleActivity {
   public:
     using Listener = std::function<void(std::int64_t inputAtMs)>;
@@ -40,6 +39,11 @@ class WaylandIdleActivity {
     // Which protocol answers: "ext-idle-notify-v1", "org_kde_kwin_idle" or
     // empty.
     const char* protocol() const;
+    // Whether input went on within the last second, as far as the notices
+    // tell.
+    bool inputGoingOn() const {
+        return readable_ && readable_->isEnabled() && notices_.inputGoingOn();
+    }
 
     // Called by the protocol listeners.
     void onIdle();
@@ -49,11 +53,11 @@ class WaylandIdleActivity {
 
   private:
     void dispatch();
-    void report(std::optional<std::int64_t> at);
+    void report(std::int64_t at);
 
     const SteadyClock& clock_;
     Listener listener_;
-    IdleNoticeInput notices_;
+    IdleNoticeInput notices_{kTimeoutMs};
     wl_display* display_ = nullptr;
     wl_registry* registry_ = nullptr;
     wl_seat* seat_ = nullptr;
@@ -62,7 +66,6 @@ class WaylandIdleActivity {
     org_kde_kwin_idle* kdeIdle_ = nullptr;
     org_kde_kwin_idle_timeout* kdeTimeout_ = nullptr;
     std::unique_ptr<QSocketNotifier> readable_;
-    QTimer tick_;
 };
 
 } // namespace vekta

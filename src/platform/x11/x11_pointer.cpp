@@ -2,7 +2,9 @@
 
 #include "platform/x11/x11_display.h"
 
+#include <QCoreApplication>
 #include <QCursor>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QPoint>
 #include <QScreen>
@@ -11,8 +13,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 
 #include <xcb/xcb.h>
+#include <xcb/xcbext.h> // xcb_poll_for_reply
 
 // Xlib last: its macros clash with Qt's names.
 #include <X11/Xlib.h>
@@ -38,7 +42,46 @@ double devicePixelRatio() {
     return screen ? screen->devicePixelRatio() : 1.0;
 }
 
+// The place in an answer to QueryPointer, in Qt's pixels; frees the answer.
+std::optional<PixelPoint> pointAnswered(xcb_query_pointer_reply_t* reply) {
+    if (!reply)
+        return std::nullopt;
+    const bool sameScreen = reply->same_screen;
+    const int x = reply->root_x;
+    const int y = reply->root_y;
+    std::free(reply);
+    if (!sameScreen)
+        return std::nullopt;
+    const double ratio = devicePixelRatio();
+    return PixelPoint{static_cast<std::int32_t>(std::lround(x / ratio)),
+                      static_cast<std::int32_t>(std::lround(y / ratio))};
+}
+
 } // namespace
+
+// Runs a call once the events posted before it have been delivered, the
+// low-priority ones (repaints) too.
+class X11Pointer::LowPriorityCall : public QObject {
+  public:
+    explicit LowPriorityCall(std::function<void()> call) : call_(std::move(call)) {}
+    void post() {
+        if (posted_)
+            return;
+        posted_ = true;
+        QCoreApplication::postEvent(this, new QEvent(QEvent::User), Qt::LowEventPriority);
+    }
+    bool event(QEvent* e) override {
+        if (e->type() != QEvent::User)
+            return QObject::event(e);
+        posted_ = false;
+        call_();
+        return true;
+    }
+
+  private:
+    std::function<void()> call_;
+    bool posted_ = false;
+};
 
 X11Pointer::X11Pointer() = default;
 
@@ -50,32 +93,57 @@ X11Pointer::~X11Pointer() {
         QGuiApplication::restoreOverrideCursor();
 }
 
-std::optional<PixelPoint> X11Pointer::position() const {
-    if (!qGuiApp)
-        return std::nullopt;
+bool X11Pointer::haveQueryConnection() const {
     if (!queryConnectionTried_ && applicationX11Display()) {
         queryConnectionTried_ = true;
         openQueryConnection(DisplayString(applicationX11Display()));
     }
-    if (queryConnection_) {
+    return queryConnection_ != nullptr;
+}
+
+std::optional<PixelPoint> X11Pointer::position() const {
+    if (!qGuiApp)
+        return std::nullopt;
+    if (haveQueryConnection()) {
         // Straight through xcb: Xlib's locking and reply queue around the
         // same request cost more than the request itself.
         const xcb_query_pointer_cookie_t cookie = xcb_query_pointer(queryConnection_, queryRoot_);
-        if (xcb_query_pointer_reply_t* reply =
-                xcb_query_pointer_reply(queryConnection_, cookie, nullptr)) {
-            const bool sameScreen = reply->same_screen;
-            const int x = reply->root_x;
-            const int y = reply->root_y;
-            std::free(reply);
-            if (sameScreen) {
-                const double ratio = devicePixelRatio();
-                return PixelPoint{static_cast<std::int32_t>(std::lround(x / ratio)),
-                                  static_cast<std::int32_t>(std::lround(y / ratio))};
-            }
-        }
+        if (const auto p =
+                pointAnswered(xcb_query_pointer_reply(queryConnection_, cookie, nullptr)))
+            return p;
     }
     const QPoint p = QCursor::pos();
     return PixelPoint{p.x(), p.y()};
+}
+
+// The answer was asked for a second ago and has long arrived: it is read
+// from the socket without waiting, and the next question goes out. Nothing
+// listens to this connection, so the answer wakes nobody when it comes; a
+// look that waited would sleep until the X server had answered, a second
+// wake-up each second.
+std::optional<PixelPoint> X11Pointer::positionAskedBefore() {
+    if (!qGuiApp)
+        return std::nullopt;
+    if (!haveQueryConnection())
+        return position();
+    std::optional<PixelPoint> answer;
+    if (askedLook_) {
+        void* reply = nullptr;
+        xcb_generic_error_t* error = nullptr;
+        if (xcb_poll_for_reply(queryConnection_, *askedLook_, &reply, &error))
+            answer = pointAnswered(static_cast<xcb_query_pointer_reply_t*>(reply));
+        else
+            xcb_discard_reply(queryConnection_, *askedLook_);
+        std::free(error);
+    }
+    askedLook_ = xcb_query_pointer(queryConnection_, queryRoot_).sequence;
+    // Sent after the events already posted, among them the repaint of this
+    // second's reading, whose drawing Qt sends as it paints: the X server
+    // then finds both requests on one wake-up.
+    if (!sendLater_)
+        sendLater_ = std::make_unique<LowPriorityCall>([this] { xcb_flush(queryConnection_); });
+    sendLater_->post();
+    return answer;
 }
 
 void X11Pointer::openQueryConnection(const char* displayName) const {

@@ -3,6 +3,8 @@
 #include "standby/pointer.h"
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <vector>
 
 struct xcb_connection_t;
@@ -24,6 +26,7 @@ class X11Pointer : public Pointer {
     X11Pointer& operator=(const X11Pointer&) = delete;
 
     std::optional<PixelPoint> position() const override;
+    std::optional<PixelPoint> positionAskedBefore() override;
     void setPosition(PixelPoint p) override;
     std::optional<PixelPoint> clientToScreen(ControlHandle control,
                                              PixelPoint client) const override;
@@ -37,10 +40,16 @@ class X11Pointer : public Pointer {
     // comes to the asking thread, where on the application's connection it
     // would wake Qt's event reader thread and then this one, once a second
     // for the idle watcher's look.
+    bool haveQueryConnection() const;
     void openQueryConnection(const char* displayName) const;
     mutable xcb_connection_t* queryConnection_ = nullptr;
     mutable std::uint32_t queryRoot_ = 0;
     mutable bool queryConnectionTried_ = false;
+    // The sequence number of the look asked for without waiting, while its
+    // answer is owed.
+    std::optional<unsigned int> askedLook_;
+    class LowPriorityCall;
+    std::unique_ptr<LowPriorityCall> sendLater_;
 
     int displayCount_ = 0;
     bool blankCursorSet_ = false;

@@ -13,11 +13,18 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const vekta::SystemLocalClock clock;
     vekta::BusIdleTimeActivity source(clock);
-    const bool answers = source.watch([](std::int64_t) {
-        std::printf("input\n");
+    source.onAnswer([](bool answers) {
+        std::printf(answers ? "answers\n" : "none\n");
         std::fflush(stdout);
+        if (!answers)
+            QCoreApplication::exit(1);
     });
-    std::printf(answers ? "answers\n" : "none\n");
-    std::fflush(stdout);
-    return answers ? app.exec() : 1;
+    if (!source.watch([](std::int64_t) {
+            std::printf("input\n");
+            std::fflush(stdout);
+        })) {
+        std::printf("none\n");
+        return 1;
+    }
+    return app.exec();
 }

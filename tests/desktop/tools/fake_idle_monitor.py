@@ -5,7 +5,11 @@ DBUS_SESSION_BUS_ADDRESS, read on every call from a file (a number of ms):
   fake_idle_monitor.py mutter|screensaver IDLE_FILE
 
 mutter       org.gnome.Mutter.IdleMonitor GetIdletime on
-             /org/gnome/Mutter/IdleMonitor/Core
+             /org/gnome/Mutter/IdleMonitor/Core, with its watches as mutter
+             keeps them: AddIdleWatch (fires WatchFired whenever the idle
+             time reaches its interval, at once if it already has),
+             AddUserActiveWatch (fires once, at the next input: the idle time
+             going down), RemoveWatch; the file is read every 50 ms for them
 screensaver  org.freedesktop.ScreenSaver GetSessionIdleTime
 Prints "ready" once it owns its name; runs until SIGTERM.
 """
@@ -24,22 +28,69 @@ SERVICES = {
 }
 
 
+MUTTER_WATCHES = (
+    '<method name="AddIdleWatch"><arg type="t" direction="in"/><arg type="u" direction="out"/>'
+    '</method><method name="AddUserActiveWatch"><arg type="u" direction="out"/></method>'
+    '<method name="RemoveWatch"><arg type="u" direction="in"/></method>'
+    '<signal name="WatchFired"><arg type="u"/></signal>')
+
+
 def main(argv):
     if len(argv) != 3 or argv[1] not in SERVICES:
         sys.exit(__doc__)
     name, path, interface, method, kind = SERVICES[argv[1]]
     idle_file = argv[2]
+    watches = MUTTER_WATCHES if argv[1] == "mutter" else ""
     xml = ('<node><interface name="%s"><method name="%s"><arg type="%s" direction="out"/>'
-           '</method></interface></node>' % (interface, method, kind))
+           '</method>%s</interface></node>' % (interface, method, kind, watches))
     conn = Gio.bus_get_sync(Gio.BusType.SESSION, None)
 
-    def on_call(_c, _s, _p, _i, _m, _params, invocation):
+    def idle_ms():
         with open(idle_file) as f:
-            invocation.return_value(GLib.Variant("(%s)" % kind, (int(f.read().strip()),)))
+            return int(f.read().strip())
+
+    idle_watches = {}  # id: interval
+    active_watches = set()
+    state = {"next": 1, "last": idle_ms()}
+
+    def fire(watch):
+        conn.emit_signal(None, path, interface, "WatchFired", GLib.Variant("(u)", (watch,)))
+
+    def look():
+        now, last = idle_ms(), state["last"]
+        state["last"] = now
+        for watch, interval in list(idle_watches.items()):
+            if last < interval <= now:
+                fire(watch)
+        if now < last:
+            for watch in list(active_watches):
+                active_watches.discard(watch)
+                fire(watch)
+        return True
+
+    def on_call(_c, _s, _p, _i, called, params, invocation):
+        if called == method:
+            invocation.return_value(GLib.Variant("(%s)" % kind, (idle_ms(),)))
+            return
+        if called == "RemoveWatch":
+            idle_watches.pop(params[0], None)
+            active_watches.discard(params[0])
+            invocation.return_value(None)
+            return
+        watch = state["next"]
+        state["next"] += 1
+        invocation.return_value(GLib.Variant("(u)", (watch,)))
+        if called == "AddIdleWatch":
+            idle_watches[watch] = params[0]
+            if idle_ms() >= params[0]:
+                fire(watch)
+        else:
+            active_watches.add(watch)
 
     conn.register_object(path, Gio.DBusNodeInfo.new_for_xml(xml).interfaces[0], on_call,
                          None, None)
     own_name(conn, name)
+    GLib.timeout_add(50, look)
     run_until_term(lambda: print("ready", flush=True))
 
 

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 namespace vekta {
@@ -81,38 +82,81 @@ class BusIdleTimeActivityTest : public ::testing::Test {
     }
 };
 
-// Each service: the first answer tells the last input, a still session
-// tells nothing more, and new input is told with the time it happened.
-TEST_F(BusIdleTimeActivityTest, EachServiceRevealsTheSessionsInput) {
-    for (const char* kind : {"mutter", "screensaver"}) {
-        SCOPED_TRACE(kind);
-        now = 100'000;
-        setIdle(4'000);
-        serve(kind);
-        std::vector<std::int64_t> inputs;
-        {
-            BusIdleTimeActivity source(clock, connection());
-            ASSERT_TRUE(source.watch([&](std::int64_t at) { inputs.push_back(at); }));
-            EXPECT_EQ(inputs, std::vector<std::int64_t>{96'000});
+// Runs the event loop until `done` or `ms` passed.
+template <typename Done> void waitUntil(Done done, int ms) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!done() && waited.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+}
 
-            now += 1'000;
-            setIdle(5'000); // still, over at least one question a second
-            waitFor(inputs, 2, 1'500);
-            EXPECT_EQ(inputs.size(), 1u) << "a still session told of new input";
+// GNOME's idle monitor tells by its watches, and nothing is asked in
+// between: going idle tells the last input (a second before the notice),
+// input resumed is told at once, and meanwhile input goes on.
+TEST_F(BusIdleTimeActivityTest, GnomesWatchesTellTheInputWithoutQuestions) {
+    now = 100'000;
+    setIdle(4'000);
+    serve("mutter");
+    std::vector<std::int64_t> inputs;
+    BusIdleTimeActivity source(clock, connection());
+    std::optional<bool> answered;
+    source.onAnswer([&](bool a) { answered = a; });
+    ASSERT_TRUE(source.watch([&](std::int64_t at) { inputs.push_back(at); }));
+    EXPECT_FALSE(answered.has_value()) << "the start waited for the bus";
+    waitUntil([&] { return answered.has_value(); }, 3'000);
+    EXPECT_EQ(answered, true);
+    waitFor(inputs, 1, 3'000);
+    EXPECT_EQ(inputs, std::vector<std::int64_t>{99'000}) << "idle at once: the last input";
+    EXPECT_FALSE(source.inputGoingOn());
 
-            now += 1'000;
-            setIdle(250); // input a quarter of a second ago
-            waitFor(inputs, 2, 3'000);
-            EXPECT_EQ(inputs, (std::vector<std::int64_t>{96'000, 101'750}));
-        }
-        service.terminate();
-        service.waitForFinished(3000);
-    }
+    setIdle(5'000); // still
+    waitFor(inputs, 2, 1'000);
+    EXPECT_EQ(inputs.size(), 1u) << "a still session told of new input";
+
+    now = 110'000;
+    setIdle(100); // input
+    waitFor(inputs, 2, 3'000);
+    EXPECT_EQ(inputs, (std::vector<std::int64_t>{99'000, 110'000}));
+    EXPECT_TRUE(source.inputGoingOn());
+
+    now = 115'000;
+    setIdle(1'200); // idle for a second again
+    waitFor(inputs, 3, 3'000);
+    EXPECT_EQ(inputs, (std::vector<std::int64_t>{99'000, 110'000, 114'000}));
+    EXPECT_FALSE(source.inputGoingOn());
+}
+
+// Where only org.freedesktop.ScreenSaver answers, the idle time is asked:
+// the first answer tells the last input, a still session tells nothing
+// more, and new input is told with the time it happened.
+TEST_F(BusIdleTimeActivityTest, TheScreenSaversIdleTimeRevealsTheSessionsInput) {
+    now = 100'000;
+    setIdle(4'000);
+    serve("screensaver");
+    std::vector<std::int64_t> inputs;
+    BusIdleTimeActivity source(clock, connection());
+    ASSERT_TRUE(source.watch([&](std::int64_t at) { inputs.push_back(at); }));
+    waitFor(inputs, 1, 3'000);
+    EXPECT_EQ(inputs, std::vector<std::int64_t>{96'000});
+
+    now += 1'000;
+    setIdle(5'000); // still, over at least one question a second
+    waitFor(inputs, 2, 1'500);
+    EXPECT_EQ(inputs.size(), 1u) << "a still session told of new input";
+
+    now += 1'000;
+    setIdle(250); // input a quarter of a second ago
+    waitFor(inputs, 2, 3'000);
+    EXPECT_EQ(inputs, (std::vector<std::int64_t>{96'000, 101'750}));
 }
 
 TEST_F(BusIdleTimeActivityTest, WithoutAServiceItSaysItSeesNothing) {
     BusIdleTimeActivity source(clock, connection());
-    EXPECT_FALSE(source.watch([](std::int64_t) {}));
+    std::optional<bool> answered;
+    source.onAnswer([&](bool a) { answered = a; });
+    EXPECT_TRUE(source.watch([](std::int64_t) {})) << "told only by the answer";
+    waitUntil([&] { return answered.has_value(); }, 5'000);
+    EXPECT_EQ(answered, false);
     BusIdleTimeActivity noBus(
         clock, QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"),
                                              QStringLiteral("no-bus")));
