@@ -95,9 +95,9 @@ int main(int argc, char** argv) {
 #include "platform/linux/program_folder.h"
 #include "platform/linux/shutdown_signals.h"
 #include "platform/linux/system_local_clock.h"
+#include "platform/pulse/pulse_sound_player.h"
 #include "platform/qt/qt_screen_metrics.h"
 #include "platform/qt/qt_settings_backend.h"
-#include "platform/qt/qt_sound_player.h"
 #include "platform/qt/qt_tray_icon.h"
 #include "platform/qt/qt_z_order.h"
 #include "platform/qt/single_instance.h"
@@ -158,7 +158,7 @@ int main(int argc, char** argv) {
     vekta::SystemLocalClock clock;
     vekta::LinuxWallClockTimer secondTimer;
     vekta::QtScreenMetrics screens;
-    vekta::QtSoundPlayer sound;
+    vekta::PulseSoundPlayer sound;
     vekta::QtTrayIcon tray;
     vekta::QtZOrder zOrder;
     vekta::X11WindowPosition windowPosition;
