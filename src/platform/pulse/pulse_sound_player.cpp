@@ -118,6 +118,7 @@ class PulseSoundPlayer::Output {
     pa_mainloop_api* api_ = nullptr;
     pa_context* context_ = nullptr;
     bool contextWasReady_ = false;
+    pa_usec_t connectStarted_ = 0;
     bool warnedNoServer_ = false;
     std::unique_ptr<Cue> cue_;
 };
@@ -156,8 +157,15 @@ void PulseSoundPlayer::Output::connect() {
 }
 
 void PulseSoundPlayer::Output::connectLocked() {
-    if (context_ && PA_CONTEXT_IS_GOOD(pa_context_get_state(context_)))
-        return;
+    if (context_) {
+        const pa_context_state_t state = pa_context_get_state(context_);
+        // A connection that is not through after a while goes to a server
+        // that stopped answering; another may answer on the same address
+        // by now.
+        if (state == PA_CONTEXT_READY ||
+            (PA_CONTEXT_IS_GOOD(state) && pa_rtclock_now() - connectStarted_ < kStartWithin))
+            return;
+    }
     releaseContext();
     pa_proplist* properties = pa_proplist_new();
     pa_proplist_sets(properties, PA_PROP_APPLICATION_NAME, "VEKTA-Dezez");
@@ -167,6 +175,7 @@ void PulseSoundPlayer::Output::connectLocked() {
     if (!context_)
         return;
     contextWasReady_ = false;
+    connectStarted_ = pa_rtclock_now();
     pa_context_set_state_callback(context_, contextChanged, this);
     // No spawning of a server of our own: starting one waits for it, and a
     // desktop session brings its sound server itself.
