@@ -310,9 +310,14 @@ void PulseSoundPlayer::Output::streamWants(pa_stream* stream, size_t bytes, void
     cue->started = true;
     const size_t left = size_t(cue->samples.size() - cue->written);
     const size_t n = std::min(bytes, left);
-    if (n > 0 && pa_stream_write(stream, cue->samples.constData() + cue->written, n, nullptr, 0,
-                                 PA_SEEK_RELATIVE) == 0)
+    if (n > 0) {
+        if (pa_stream_write(stream, cue->samples.constData() + cue->written, n, nullptr, 0,
+                            PA_SEEK_RELATIVE) < 0) {
+            output->dropCue();
+            return;
+        }
         cue->written += qsizetype(n);
+    }
     if (cue->written == cue->samples.size() && !cue->draining) {
         // Everything is with the server: the stream closes once it has
         // played it out.
@@ -394,6 +399,11 @@ void readCues(const std::shared_ptr<PulseSoundPlayer::Requests>& shared) {
             if (!spec)
                 wave.status = WaveFile::NotPlayable;
         }
+        // Looked at before the requests are held again: the look may wait
+        // for the file system.
+        const char* notAFile = wave.status == WaveFile::NotAFile
+                                   ? describe(pathKind(QString::fromStdString(path)))
+                                   : nullptr;
         lock.lock();
         if (r.stopping)
             break;
@@ -405,7 +415,7 @@ void readCues(const std::shared_ptr<PulseSoundPlayer::Requests>& shared) {
             case WaveFile::NotAFile:
                 if (r.warnedNotAFile.insert(path).second)
                     std::fprintf(stderr, "vekta-dezez: sound file %s is %s, not played\n",
-                                 path.c_str(), describe(pathKind(QString::fromStdString(path))));
+                                 path.c_str(), notAFile);
                 break;
             case WaveFile::TooLarge:
                 if (!std::exchange(r.warnedTooLarge, true))
