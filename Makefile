@@ -10,7 +10,7 @@ PREFIX ?= /usr/local
 # so that neither their libraries nor their build time are needed.
 PROGRAM_ONLY = -DBUILD_TESTING=OFF -DVEKTA_BENCHMARKS=OFF
 
-.PHONY: all deps configure build run test bench bench-long kill-test clean install uninstall package install-autostart uninstall-autostart sanitize fuzz
+.PHONY: all deps configure build run test bench bench-long kill-test sigterm-test clean install uninstall package install-autostart uninstall-autostart sanitize fuzz
 
 all: build
 
@@ -69,6 +69,16 @@ bench-long: build
 KILL_TRIES ?= 1000
 kill-test: build
 	@tests/desktop/with-desktop.sh -- $(BUILD)/tests/desktop/kill_test $(KILL_TRIES)
+
+# `make sigterm-test [SIGTERM_TRIES=1000]`: SIGTERM against the running
+# program at random moments during and up to 4 s after a sound cue, on a
+# sound server that answers, then a tenth as many times on one that is
+# frozen (SIGSTOP). Every try must end with status 0 and the place stored;
+# prints the aborts and the median and worst time to exit. Takes about an
+# hour.
+SIGTERM_TRIES ?= 1000
+sigterm-test: build
+	@tests/desktop/with-desktop.sh -- $(BUILD)/tests/desktop/sigterm_test $(SIGTERM_TRIES)
 
 # `make install PREFIX=... [DESTDIR=...]`: the program and its cues in
 # PREFIX/lib/vekta-dezez, a link in PREFIX/bin, desktop entry, icons, metainfo,

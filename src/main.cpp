@@ -99,9 +99,9 @@ int main(int argc, char** argv) {
 #include "platform/linux/program_folder.h"
 #include "platform/linux/shutdown_signals.h"
 #include "platform/linux/system_local_clock.h"
+#include "platform/pulse/pulse_sound_player.h"
 #include "platform/qt/qt_screen_metrics.h"
 #include "platform/qt/qt_settings_backend.h"
-#include "platform/qt/qt_sound_player.h"
 #include "platform/qt/qt_tray_icon.h"
 #include "platform/qt/qt_z_order.h"
 #include "platform/qt/single_instance.h"
@@ -174,7 +174,7 @@ int main(int argc, char** argv) {
     vekta::SystemLocalClock clock;
     vekta::LinuxWallClockTimer secondTimer;
     vekta::QtScreenMetrics screens;
-    vekta::QtSoundPlayer sound;
+    vekta::PulseSoundPlayer sound;
     // The icon goes to a notification area on the session bus while one is
     // there, else into the X tray; it moves when a panel comes or goes.
     vekta::QtTrayIcon embeddedTray;

@@ -454,7 +454,79 @@ CommandResult PrivateSessionBus::run(const QString& program, const QStringList& 
     return finish(process, deadline);
 }
 
-SinkRecording::SinkRecording(int seconds) : m_seconds(seconds) {
+PrivateSoundServer::PrivateSoundServer() {
+    QDir(m_dir.path()).mkpath(QStringLiteral("xdg"));
+    QFile::setPermissions(m_dir.filePath(QStringLiteral("xdg")),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    m_answering = start();
+}
+
+PrivateSoundServer::~PrivateSoundServer() {
+    stop();
+}
+
+QString PrivateSoundServer::address() const {
+    return QStringLiteral("unix:") + m_dir.filePath(QStringLiteral("xdg/pulse/native"));
+}
+
+QString PrivateSoundServer::environmentEntry() const {
+    return QStringLiteral("PULSE_SERVER=") + address();
+}
+
+void PrivateSoundServer::freeze() {
+    if (m_server && m_server->state() != QProcess::NotRunning)
+        ::kill(pid_t(m_server->processId()), SIGSTOP);
+}
+
+void PrivateSoundServer::thaw() {
+    if (m_server && m_server->state() != QProcess::NotRunning)
+        ::kill(pid_t(m_server->processId()), SIGCONT);
+}
+
+bool PrivateSoundServer::restart() {
+    stop();
+    m_answering = start();
+    return m_answering;
+}
+
+bool PrivateSoundServer::start() {
+    m_server = std::make_unique<QProcess>();
+    auto environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir.filePath(QStringLiteral("xdg")));
+    environment.insert(QStringLiteral("HOME"), m_dir.path());
+    environment.remove(QStringLiteral("PULSE_SERVER"));
+    m_server->setProcessEnvironment(environment);
+    m_server->setProgram(QStringLiteral("pulseaudio"));
+    m_server->setArguments({QStringLiteral("-n"), QStringLiteral("--daemonize=no"),
+                            QStringLiteral("--exit-idle-time=-1"),
+                            QStringLiteral("--use-pid-file=no"),
+                            QStringLiteral("--log-target=stderr"), QStringLiteral("-L"),
+                            QStringLiteral("module-null-sink sink_name=null"), QStringLiteral("-L"),
+                            QStringLiteral("module-native-protocol-unix auth-anonymous=1"),
+                            QStringLiteral("-L"), QStringLiteral("module-always-sink")});
+    m_server->setProcessChannelMode(QProcess::MergedChannels);
+    m_server->setStandardOutputFile(m_dir.filePath(QStringLiteral("pulseaudio.log")));
+    startInOwnGroup(*m_server);
+    if (!m_server->waitForStarted(10000))
+        return false;
+    return waitUntil(
+        [&] {
+            return m_server->state() == QProcess::Running &&
+                   runShell(QStringLiteral("PULSE_SERVER='%1' pactl info").arg(address()), 5s).ok();
+        },
+        15s);
+}
+
+void PrivateSoundServer::stop() {
+    if (!m_server || m_server->state() == QProcess::NotRunning)
+        return;
+    thaw();
+    m_server->terminate();
+    if (!m_server->waitForFinished(5000))
+        endGroup(*m_server);
+}
+
+SinkRecording::SinkRecording(int seconds, const QString& server) : m_seconds(seconds) {
     // parec is not stopped by a signal (it would drop its buffered tail) but
     // by head closing the pipe after the wanted number of bytes; a small
     // latency would drag the sink's latency down and break the program's
@@ -463,10 +535,12 @@ SinkRecording::SinkRecording(int seconds) : m_seconds(seconds) {
     m_recorder.setProgram(QStringLiteral("bash"));
     m_recorder.setArguments(
         {QStringLiteral("-c"),
-         QStringLiteral("parec --raw -d null.monitor --format=s16le --rate=44100 --channels=2 "
+         QStringLiteral("%3parec --raw -d null.monitor --format=s16le --rate=44100 --channels=2 "
                         "--latency-msec=200 | head -c %1 > '%2/rec.raw'")
              .arg(bytes)
-             .arg(m_dir.path())});
+             .arg(m_dir.path())
+             .arg(server.isEmpty() ? QString()
+                                   : QStringLiteral("PULSE_SERVER='%1' ").arg(server))});
     startInOwnGroup(m_recorder);
     m_recorder.waitForStarted(10000);
 }
@@ -647,6 +721,17 @@ QString ProgramCopy::program() const {
 
 QString programWmClass() {
     return QFileInfo(QStringLiteral(VEKTA_BINARY)).fileName();
+}
+
+bool clickRoundButton(ClockProcess& clock, Millis deadline) {
+    const auto window = clock.waitForWindow(deadline);
+    if (!window)
+        return false;
+    // The button is the round end at the window's left.
+    const QPoint button = windowGeometry(*window).topLeft() + QPoint(18, 18);
+    return xdotool({QStringLiteral("mousemove"), QString::number(button.x()),
+                    QString::number(button.y()), QStringLiteral("click"), QStringLiteral("1")})
+        .ok();
 }
 
 ClockProcess& DesktopTest::startClock(const LaunchOptions& options) {

@@ -163,7 +163,9 @@ QRect trayPanelGeometry();
 // so ask "was there sound in these seconds", not when it started.
 class SinkRecording {
   public:
-    explicit SinkRecording(int seconds);
+    // `server` is a PulseAudio server address (PrivateSoundServer::address());
+    // the session's server when empty.
+    explicit SinkRecording(int seconds, const QString& server = {});
     ~SinkRecording();
     SinkRecording(const SinkRecording&) = delete;
     SinkRecording& operator=(const SinkRecording&) = delete;
@@ -179,6 +181,38 @@ class SinkRecording {
     int m_seconds;
     QTemporaryDir m_dir;
     QProcess m_recorder;
+};
+
+// A PulseAudio server of one test's own, with a null sink like the
+// session's, that the test may freeze (SIGSTOP), thaw and restart. The
+// program reaches it through environmentEntry(); everything is ended with the
+// object.
+class PrivateSoundServer {
+  public:
+    PrivateSoundServer();
+    ~PrivateSoundServer();
+    PrivateSoundServer(const PrivateSoundServer&) = delete;
+    PrivateSoundServer& operator=(const PrivateSoundServer&) = delete;
+
+    // Running and answering.
+    bool ok() const { return m_answering; }
+    QString address() const;
+    // "PULSE_SERVER=...", for LaunchOptions::environment.
+    QString environmentEntry() const;
+    // SIGSTOP and SIGCONT: a server that stops answering, and comes back.
+    void freeze();
+    void thaw();
+    // Ends the server (SIGTERM) and starts a new one on the same socket,
+    // as a restart of the user's sound server does. True when the new one
+    // answers.
+    bool restart();
+
+  private:
+    bool start();
+    void stop();
+    QTemporaryDir m_dir;
+    std::unique_ptr<QProcess> m_server;
+    bool m_answering = false;
 };
 
 // A private D-Bus session bus for one test: a dbus-daemon of its own, with
@@ -276,6 +310,10 @@ class ClockProcess {
     QProcess m_process;
     qint64 m_pid = 0;
 };
+
+// Clicks the round button of the program's clock window, which plays the
+// mode cue. False when no window came up within the deadline.
+bool clickRoundButton(ClockProcess& clock, Millis deadline = 20s);
 
 // The program with its cues in a folder of its own, for tests that change
 // the cues: they are looked up beside the resolved executable, so a copy

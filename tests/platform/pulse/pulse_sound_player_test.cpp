@@ -2,7 +2,8 @@
 // behaves without a sound server. Nothing here makes a sound: the player runs
 // either on files it refuses or in a child process cut off from every server.
 
-#include "platform/qt/qt_sound_player.h"
+#include "platform/pulse/pulse_sound_player.h"
+#include "platform/qt/wave_file.h"
 
 #include "fakes/test_case_name.h"
 
@@ -130,18 +131,18 @@ TEST(ReadWaveFile, ReadsTheGeneratedCues) {
     }
 }
 
-TEST(QtSoundPlayer, FilesWithoutSoundStartNoPlayback) {
+TEST(PulseSoundPlayer, FilesWithoutSoundStartNoPlayback) {
     QTemporaryDir dir;
     writeFile(dir.filePath("empty.wav"), {});
     writeFile(dir.filePath("text.wav"), "not a sound");
     QDir().mkpath(dir.filePath("folder.wav"));
 
     ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath("fifo.wav")).constData(), 0600), 0);
-    QtSoundPlayer player;
+    PulseSoundPlayer player;
 
     for (const char* name : {"missing.wav", "empty.wav", "text.wav", "folder.wav", "fifo.wav"}) {
         player.play(dir.filePath(name).toStdString());
-        EXPECT_EQ(player.settledSinks(), 0) << name;
+        EXPECT_EQ(player.settledSounds(), 0) << name;
     }
 }
 

@@ -7,7 +7,7 @@
 // wall-clock time of the call, so a recording can be lined up with it, and
 // how long the call took.
 
-#include "platform/qt/qt_sound_player.h"
+#include "platform/pulse/pulse_sound_player.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -35,9 +35,10 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    vekta::QtSoundPlayer player;
+    vekta::PulseSoundPlayer player;
+    QObject context;
     for (int i = 0; i < args.size(); ++i) {
-        QTimer::singleShot(i * interval, &player, [&player, file = args[i]] {
+        QTimer::singleShot(i * interval, &context, [&player, file = args[i]] {
             const double now = QDateTime::currentMSecsSinceEpoch() / 1000.0;
             QElapsedTimer call;
             call.start();
