@@ -275,16 +275,18 @@ declare -A reading_row=([Uhrzeit]=12 [Datum]=33 [Sternzeit]=54)
 # the press goes to that window (seen in Wine's message log) and nothing at
 # all reaches the program, click after click. Before the second click
 # another program takes the foreground for a moment and ends, as a user
-# turns to another program (tests/windows/take_foreground.cpp); after that
-# the clicks reach the program again. The menu must still open from a right
-# click on the icon and nothing else.
+# turns to another program (tests/windows/take_foreground.cpp); that lets
+# the clicks reach the program again in most runs, not yet in all. The menu
+# must still open from a right click on the icon and nothing else.
 hand_foreground_on() { wine_run "$build/take_foreground.exe" >/dev/null 2>&1; }
 open_tray_menu() {
     xdotool mousemove --window "$(tray_icon)" 10 10 click 3
     within 5 menu_window >/dev/null && return 0
     hand_foreground_on
     xdotool mousemove --window "$(tray_icon)" 10 10 click 3
-    within 5 menu_window >/dev/null
+    within 5 menu_window >/dev/null && return 0
+    echo "  (no menu after two right clicks on the icon)" >&2
+    return 1
 }
 click_in_menu() { # MENU_WINDOW ROW
     local x y w h
@@ -309,7 +311,7 @@ choose_reading_from_tray() { # READING
     # A click on a submenu's item opens it at once.
     xdotool mousemove $((x + 40)) $((y + ${menu_row[Anzeige]})) sleep 0.2 click 1
     submenu() { menu_windows | grep -v "^$main\$" | head -1 | grep .; }
-    within 5 submenu >/dev/null || return 1
+    within 5 submenu >/dev/null || { echo "  (the menu opened, its reading submenu did not)" >&2; return 1; }
     click_in_menu "$(submenu)" "${reading_row[$1]}"
 }
 if [[ -n $icon ]]; then
