@@ -43,7 +43,7 @@ cpu_ticks() { # PID: user + system clock ticks
     s=${s##*) }
     # shellcheck disable=SC2086 # split into the fields
     set -- $s
-    echo $(($12 + $13))
+    echo $((${12} + ${13}))
 }
 
 far=$(date -d '+12 hours' +%H:00:00)

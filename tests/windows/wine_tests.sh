@@ -241,7 +241,8 @@ else
     fail "after a click the registry holds Function=$(reg_get Function Function), not 2"
 fi
 
-# The tray icon: docked into trayer by Wine's explorer.
+# The tray icon: docked into trayer by Wine's explorer. Looked up anew for
+# every click: the explorer docks an icon afresh when the program changes it.
 tray_icon() {
     xwininfo -tree -name panel 2>/dev/null | awk '/"explorer.exe"/ { print $1; exit }' | grep .
 }
@@ -252,28 +253,40 @@ else
     fail "no tray icon in trayer's panel"
     icon=""
 fi
-# A popup menu: a visible window of the program taller than 30 pixels that
-# is neither the clock nor a full-screen one.
-menu_window() {
+# The popup menus: the visible windows of the program taller than 30 pixels
+# that are neither the clock nor a full-screen one, the first opened first.
+menu_windows() {
     local id x y w h
     for id in $(xdotool search --onlyvisible --class vekta-dezez.exe 2>/dev/null); do
         [[ $id == "$win" ]] && continue
         read -r x y w h < <(geometry_of "$id")
-        if ((h > 30 && w < 1280)); then
-            echo "$id"
-            return 0
-        fi
+        ((h > 30 && w < 1280)) && echo "$id"
     done
-    return 1
 }
+menu_window() { menu_windows | head -1 | grep .; }
 # The menu's items are clicked, not typed: Wine gives a popup of a program
 # that is not in the foreground no keyboard focus. Rows from the menu's top
 # in the Windows style at 96 dpi, separators included.
 declare -A menu_row=([Info]=12 [Anzeige]=43 [Standby]=75 [OnTop]=106 [Optionen]=127 [Beenden]=158)
 declare -A reading_row=([Uhrzeit]=12 [Datum]=33 [Sternzeit]=54)
+# A right click on the icon, and a second one if no menu came. Now and then
+# Wine's explorer keeps a click on the icon from the program: once its
+# stand-in for the tray's panel, or the icon's window, holds the foreground,
+# the press goes to that window (seen in Wine's message log) and nothing at
+# all reaches the program, click after click. Before the second click
+# another program takes the foreground for a moment and ends, as a user
+# turns to another program (tests/windows/take_foreground.cpp); that lets
+# the clicks reach the program again in most runs, not yet in all. The menu
+# must still open from a right click on the icon and nothing else.
+hand_foreground_on() { wine_run "$build/take_foreground.exe" >/dev/null 2>&1; }
 open_tray_menu() {
-    xdotool mousemove --window "$icon" 10 10 click 3
-    within 5 menu_window >/dev/null
+    xdotool mousemove --window "$(tray_icon)" 10 10 click 3
+    within 5 menu_window >/dev/null && return 0
+    hand_foreground_on
+    xdotool mousemove --window "$(tray_icon)" 10 10 click 3
+    within 5 menu_window >/dev/null && return 0
+    echo "  (no menu after two right clicks on the icon)" >&2
+    return 1
 }
 click_in_menu() { # MENU_WINDOW ROW
     local x y w h
@@ -284,6 +297,12 @@ choose_from_tray() { # ITEM
     open_tray_menu || return 1
     click_in_menu "$(menu_window)" "${menu_row[$1]}"
 }
+# Closes whatever menu is open with a click beside it, as a user would.
+no_menu() { ! menu_window >/dev/null; }
+close_menus() {
+    xdotool mousemove 640 600 click 1
+    within 3 no_menu
+}
 choose_reading_from_tray() { # READING
     local main sub x y w h
     open_tray_menu || return 1
@@ -291,8 +310,8 @@ choose_reading_from_tray() { # READING
     read -r x y w h < <(geometry_of "$main")
     # A click on a submenu's item opens it at once.
     xdotool mousemove $((x + 40)) $((y + ${menu_row[Anzeige]})) sleep 0.2 click 1
-    submenu() { menu_window | grep -v "^$main\$" | grep .; }
-    within 3 submenu >/dev/null || return 1
+    submenu() { menu_windows | grep -v "^$main\$" | head -1 | grep .; }
+    within 5 submenu >/dev/null || { echo "  (the menu opened, its reading submenu did not)" >&2; return 1; }
     click_in_menu "$(submenu)" "${reading_row[$1]}"
 }
 if [[ -n $icon ]]; then
@@ -301,13 +320,16 @@ if [[ -n $icon ]]; then
         pass "the tray menu opens on the right button and its reading item works"
     else
         fail "the tray menu did not switch the reading (Function=$(reg_get Function Function))"
-        xdotool key Escape
-        xdotool mousemove 640 600 click 1
+        close_menus
     fi
 
-    # A left double click: the standby screen covers the screen; a key ends it.
-    xdotool mousemove --window "$icon" 10 10 click --repeat 2 --delay 80 1
-    if within 5 full_screen_window >/dev/null; then
+    # A left double click: the standby screen covers the screen; a key ends
+    # it. A second double click if none came, as for the right click.
+    double_click_icon() {
+        xdotool mousemove --window "$(tray_icon)" 10 10 click --repeat 2 --delay 80 1
+        within 5 full_screen_window >/dev/null
+    }
+    if double_click_icon || { hand_foreground_on && double_click_icon; }; then
         pass "a double click on the tray icon opens the standby screen over the whole screen"
         sleep 0.5
         xdotool key shift
@@ -355,8 +377,11 @@ reg_set Optionen Alarm 0
 options_window() { xdotool search --onlyvisible --name '^Optionen$' 2>/dev/null | head -1 | grep .; }
 if [[ -n $icon ]] && choose_from_tray Optionen && within 10 options_window >/dev/null; then
     pass "the tray menu opens the options dialog"
-    xdotool key --window "$(options_window)" Escape
-    sleep 0.5
+    # Typed, not sent to the window: Wine takes no keys sent to a window.
+    # The dialog came up active, so the keyboard is its.
+    xdotool key Escape
+    no_options_window() { ! options_window >/dev/null; }
+    within 5 no_options_window || fail "Escape did not close the options dialog"
 else
     fail "the options dialog did not open from the tray menu"
 fi
@@ -372,18 +397,22 @@ else
     fail "second start: status $second_status, first clock running: $(running "$clock_pid" && echo yes || echo no)"
 fi
 
-# The end of the session stores the place: the window is moved, then Wine
-# ends the session as Windows does (WM_QUERYENDSESSION, WM_ENDSESSION).
-xdotool windowmove "$win" 300 200
-sleep 0.5
+# The end of the session stores the place: the place in the registry is
+# changed behind the program's back, then Wine ends the session as Windows
+# does (WM_QUERYENDSESSION, WM_ENDSESSION); only the program's own store
+# brings back its place, 100,100. (The window is not moved from outside for
+# this: Wine does not hear of an X move of a window it has not handed to the
+# window manager, which on Windows has no counterpart.)
+reg_set Position X 0
+reg_set Position Y 0
 wine_run wineboot --end-session >/dev/null 2>&1
-if within 10 ended "$clock_pid"; then
+if within 15 ended "$clock_pid"; then
     wait "$clock_pid" 2>/dev/null
     x=$(reg_get Position X) y=$(reg_get Position Y)
-    if [[ $x == 4500 && $y == 3000 ]]; then
-        pass "the end of the session stored the place (4500, 3000 twips) and ended the clock"
+    if [[ $x == 1500 && $y == 1500 ]]; then
+        pass "the end of the session stored the place (1500, 1500 twips) and ended the clock"
     else
-        fail "after the end of the session the registry holds the place $x, $y, not 4500, 3000"
+        fail "after the end of the session the registry holds the place $x, $y, not 1500, 1500"
     fi
 else
     fail "the clock did not end with the session"
@@ -401,12 +430,12 @@ if within 20 clock_window >/dev/null && within 10 tray_icon >/dev/null; then
     win=$(clock_window)
     icon=$(tray_icon)
     sleep 1
-    xdotool windowmove "$win" 150 250
-    moved() { read -r x y _ < <(geometry_of "$win"); ((x == 150 && y == 250)); }
-    within 3 moved || fail "the clock window did not move to 150,250"
-    sleep 0.5
+    # The place in the registry is changed behind the program's back: only
+    # the program's own store as it quits brings back its place, 200,200.
+    reg_set Position X 0
+    reg_set Position Y 0
     choose_from_tray Beenden
-    if within 10 ended "$clock_pid" && reg_is Position X 2250 && reg_is Position Y 3750; then
+    if within 15 ended "$clock_pid" && reg_is Position X 3000 && reg_is Position Y 3000; then
         pass "\"Beenden\" stored the place and ended the clock"
     else
         fail "\"Beenden\": running $(running "$clock_pid" && echo yes || echo no), place $(reg_get Position X), $(reg_get Position Y)"
@@ -414,7 +443,8 @@ if within 20 clock_window >/dev/null && within 10 tray_icon >/dev/null; then
 else
     fail "the second run of the clock did not come up"
 fi
-wait "$clock_pid" 2>/dev/null
+# Ended by the session's end below if "Beenden" did not end it.
+running "$clock_pid" || wait "$clock_pid" 2>/dev/null
 }
 
 installer_checks() {

@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QSystemTrayIcon>
 #include <QTimer>
+#include <qpa/qwindowsysteminterface.h>
 
 #include <cstdio>
 
@@ -29,6 +30,13 @@ bool WindowsTrayIcon::add(const QIcon& icon, const QString& tip, QMenu& menu, Ha
     QObject::connect(
         icon_.get(), &QSystemTrayIcon::activated, qApp,
         [handler](QSystemTrayIcon::ActivationReason reason) {
+            // A click on the notification area first takes the activation
+            // from the clock, if it had it. Qt hands that on to the
+            // application only after the queued calls of this turn: left
+            // waiting, it would come while the menu is open, and an
+            // application that turns inactive closes every popup. It is let
+            // through before the menu opens.
+            QWindowSystemInterface::flushWindowSystemEvents(QEventLoop::ExcludeUserInputEvents);
             if (reason == QSystemTrayIcon::DoubleClick)
                 handler(TrayEvent::LeftDoubleClick, QCursor::pos());
             else if (reason == QSystemTrayIcon::Context)
