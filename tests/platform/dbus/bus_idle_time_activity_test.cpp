@@ -1,5 +1,7 @@
 #include "platform/dbus/bus_idle_time_activity.h"
 
+#include "private_bus_daemon.h"
+
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QElapsedTimer>
@@ -19,7 +21,7 @@ namespace {
 class BusIdleTimeActivityTest : public ::testing::Test {
   protected:
     QTemporaryDir dir;
-    QProcess daemon;
+    std::optional<test::PrivateBusDaemon> bus;
     QProcess service;
     QString address;
     // The monotonic clock the source reads.
@@ -30,25 +32,16 @@ class BusIdleTimeActivityTest : public ::testing::Test {
     std::int64_t& now = clock.ms;
 
     void SetUp() override {
-        daemon.start(QStringLiteral("dbus-daemon"),
-                     {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                      QStringLiteral("--print-address=1"),
-                      QStringLiteral("--address=unix:dir=") + dir.path()});
-        ASSERT_TRUE(daemon.waitForStarted(5000));
-        QElapsedTimer waited;
-        waited.start();
-        while (!daemon.canReadLine() && waited.elapsed() < 5000)
-            daemon.waitForReadyRead(100);
-        address = QString::fromUtf8(daemon.readLine()).trimmed();
+        bus.emplace(dir.path());
+        address = bus->address();
         ASSERT_FALSE(address.isEmpty()) << "no address from dbus-daemon";
     }
     void TearDown() override {
-        for (QProcess* p : {&service, &daemon}) {
-            p->terminate();
-            if (!p->waitForFinished(3000))
-                p->kill();
-            p->waitForFinished(3000);
-        }
+        service.terminate();
+        if (!service.waitForFinished(3000))
+            service.kill();
+        service.waitForFinished(3000);
+        bus.reset();
         QDBusConnection::disconnectFromBus(QStringLiteral("idle-test"));
     }
 

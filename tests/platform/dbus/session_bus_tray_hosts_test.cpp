@@ -1,6 +1,8 @@
 #include "platform/dbus/session_bus_tray_hosts.h"
 #include "platform/dbus/status_notifier_item.h"
 
+#include "private_bus_daemon.h"
+
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QElapsedTimer>
@@ -12,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <unistd.h>
 #include <vector>
 
@@ -26,31 +29,20 @@ using namespace std::chrono_literals;
 class SessionBusTrayHostsTest : public ::testing::Test {
   protected:
     QTemporaryDir dir;
-    QProcess daemon;
+    std::optional<test::PrivateBusDaemon> bus;
     std::unique_ptr<QProcess> helper;
     QString address;
     std::vector<bool> answers;
     int logs = 0;
 
     void SetUp() override {
-        daemon.start(QStringLiteral("dbus-daemon"),
-                     {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                      QStringLiteral("--print-address=1"),
-                      QStringLiteral("--address=unix:dir=") + dir.path()});
-        ASSERT_TRUE(daemon.waitForStarted(5000));
-        QElapsedTimer waited;
-        waited.start();
-        while (!daemon.canReadLine() && waited.elapsed() < 5000)
-            daemon.waitForReadyRead(100);
-        address = QString::fromUtf8(daemon.readLine()).trimmed();
+        bus.emplace(dir.path());
+        address = bus->address();
         ASSERT_FALSE(address.isEmpty()) << "no address from dbus-daemon";
     }
     void TearDown() override {
         endHelper();
-        daemon.terminate();
-        if (!daemon.waitForFinished(3000))
-            daemon.kill();
-        daemon.waitForFinished(3000);
+        bus.reset();
         QDBusConnection::disconnectFromBus(QStringLiteral("tray-hosts-test"));
     }
     QDBusConnection connection() {
