@@ -162,8 +162,11 @@ int main(int argc, char** argv) {
     // The settings file is kept on a thread of its own: a stalled network
     // home or another program's lock never stops the clock.
     const QString settingsPath = vekta::QtSettingsBackend::expectedPath();
+    // A signal during the start's wait for the file ends the wait, and the
+    // event loop serves it at once.
     vekta::BackgroundSettings settings([] { return std::make_unique<vekta::QtSettingsBackend>(); },
-                                       settingsPath.toStdString());
+                                       settingsPath.toStdString(), {},
+                                       [&stopSignals] { return stopSignals.signalWaiting(); });
     // A second clock on the same settings would fight over them: hand over to
     // the running one instead.
     vekta::SingleInstance instance(settingsPath);

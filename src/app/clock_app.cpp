@@ -191,6 +191,8 @@ void ClockApp::takeInLateValues() {
     }
     if (!onTopChosen_ && storedOnTop() != onTop_)
         setOnTop(!onTop_);
+    if (options_)
+        options_->takeStoredValues();
 }
 
 // Where this start placed the clock: the way back should a stored place
@@ -373,8 +375,11 @@ static void showOnce(QPointer<Dialog>& dialog, const std::function<Dialog*()>& c
 
 void ClockApp::showOptions() {
     showOnce<OptionsDialog>(options_, [this] {
-        return new OptionsDialog(settings_, services_.screens, services_.screens.twipsPerPixel(),
-                                 &window_);
+        auto* dialog = new OptionsDialog(settings_, services_.screens,
+                                         services_.screens.twipsPerPixel(), &window_);
+        if (!valuesKnown_)
+            dialog->awaitStoredValues();
+        return dialog;
     });
     keepDialogsAbove(options_);
 }

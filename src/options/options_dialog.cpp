@@ -17,6 +17,8 @@
 #include <QPushButton>
 #include <QScrollBar>
 
+#include <vector>
+
 namespace vekta {
 namespace {
 
@@ -138,6 +140,7 @@ OptionsDialog::OptionsDialog(SettingsStore& settings, const ScreenMetrics& scree
     makeBorderlessWindow(this, QStringLiteral("Optionen"), 4680, 3210, factor);
     makeAccessibleDialog(this, QStringLiteral("VEKTA-Dezez Optionen"));
     createControls(factor);
+    setWindowState(Qt::WindowNoState);
     fillControls();
     centreOverOwner(this, owner, screens);
 }
@@ -235,7 +238,6 @@ void OptionsDialog::createControls(const TwipsPerPixel& factor) {
 }
 
 void OptionsDialog::fillControls() {
-    setWindowState(Qt::WindowNoState);
     const std::string alarmTime = settings_.read(Setting::AlarmTime);
     alarmHours_->setText(qText(hoursFromAlarmTime(alarmTime)));
     alarmMinutes_->setText(qText(minutesFromAlarmTime(alarmTime)));
@@ -248,6 +250,34 @@ void OptionsDialog::fillControls() {
     if (const auto minutes = idleMinutesFromStored(settings_.read(Setting::IdleLimit)))
         idleMinutes_->setValue(*minutes);
     setColours(titleCaption_, kBlack, kTitleBlue);
+    alarmCheckClicked();
+    standbyCheckClicked();
+    filled_ = entered();
+}
+
+void OptionsDialog::awaitStoredValues() {
+    valuesKnown_ = false;
+}
+
+void OptionsDialog::takeStoredValues() {
+    if (valuesKnown_)
+        return;
+    valuesKnown_ = true;
+    const OptionsEntry user = entered();
+    const OptionsEntry shown = filled_;
+    fillControls();
+    // A control the user changed keeps what the user put there.
+    const bool alarmTimeChanged = user.hours != shown.hours || user.minutes != shown.minutes;
+    if (alarmTimeChanged) {
+        alarmHours_->setText(qText(user.hours));
+        alarmMinutes_->setText(qText(user.minutes));
+    }
+    if (user.alarm != shown.alarm)
+        setState(alarmCheck_, user.alarm);
+    if (user.standby != shown.standby)
+        setState(standbyCheck_, user.standby);
+    if (user.idleMinutes != shown.idleMinutes)
+        idleMinutes_->setValue(user.idleMinutes);
     alarmCheckClicked();
     standbyCheckClicked();
 }
@@ -285,7 +315,21 @@ void OptionsDialog::confirm() {
     // the alarm switched on with the old alarm time. A failure is reported and
     // the dialog stays open: closing it would tell the user the options were
     // saved.
-    const bool saved = settings_.write(optionsWrites(entry));
+    // Before the file has answered, the defaults the user left as they were
+    // are not written over the stored options. The alarm's switch and time go
+    // together, as do standby's switch and minutes: the user saw them as one.
+    const auto all = optionsWrites(entry);
+    const auto shown = optionsWrites(filled_);
+    const auto changed = [&](std::size_t a, std::size_t b) {
+        return valuesKnown_ || all[a] != shown[a] || all[b] != shown[b];
+    };
+    const bool alarmChanged = changed(0, 3);
+    const bool standbyChanged = changed(1, 2);
+    std::vector<SettingWrite> writes;
+    for (std::size_t i = 0; i < all.size(); ++i)
+        if ((i == 0 || i == 3) ? alarmChanged : standbyChanged)
+            writes.push_back(all[i]);
+    const bool saved = writes.empty() || settings_.write(writes);
     emit optionsEntered(entry, saved);
     if (!saved) {
         showMessage(this, kProgramName,

@@ -42,6 +42,13 @@ class OptionsDialog : public QWidget {
     // The message box call; tests replace it so that nothing blocks.
     MessageHook showMessage;
 
+    // The settings file has not answered yet: the controls show the defaults,
+    // and OK writes only the options the user changed from them.
+    void awaitStoredValues();
+    // The settings file answered: the controls the user has not changed take
+    // the stored values, and OK writes all four options again.
+    void takeStoredValues();
+
   signals:
     // OK accepted the alarm time and tried to write the four options; saved is
     // false when the store could not keep at least one of them. The running
@@ -63,6 +70,9 @@ class OptionsDialog : public QWidget {
     OptionsEntry entered() const;
 
     SettingsStore& settings_;
+    // What the controls were filled with from the store.
+    OptionsEntry filled_;
+    bool valuesKnown_ = true;
 
     QWidget* titleButton_ = nullptr;
     QLabel* titleCaption_ = nullptr;

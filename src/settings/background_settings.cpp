@@ -72,13 +72,27 @@ struct BackgroundSettings::Shared {
     bool writeWaiting(SettingsFile& file, std::unique_lock<std::mutex>& lock);
 };
 
-BackgroundSettings::BackgroundSettings(Opener open, std::string fileName, BackgroundTiming timing)
+BackgroundSettings::BackgroundSettings(Opener open, std::string fileName, BackgroundTiming timing,
+                                       std::function<bool()> endWait)
     : shared_(std::make_shared<Shared>()) {
     shared_->fileName = std::move(fileName);
     shared_->timing = timing;
     thread_ = std::thread(&Shared::run, shared_, std::move(open));
     std::unique_lock lock(shared_->mutex);
-    if (!shared_->answered.wait_for(lock, timing.startWithin, [&] { return shared_->opened; })) {
+    // A request to end that comes meanwhile cannot wake the wait itself (a
+    // signal handler may not touch a condition variable): it is looked for
+    // in short steps.
+    const auto deadline = std::chrono::steady_clock::now() + timing.startWithin;
+    const auto step = endWait ? std::chrono::milliseconds(10) : timing.startWithin;
+    bool opened = shared_->opened;
+    for (auto now = std::chrono::steady_clock::now(); now < deadline && !opened;
+         now = std::chrono::steady_clock::now()) {
+        opened = shared_->answered.wait_until(lock, std::min(deadline, now + step),
+                                              [&] { return shared_->opened; });
+        if (!opened && endWait && endWait())
+            break;
+    }
+    if (!opened) {
         shared_->toldNoAnswer = true;
         std::fprintf(stderr,
                      "vekta-dezez: settings file %s does not answer; going on with the defaults "

@@ -38,9 +38,12 @@ struct BackgroundTiming {
 class BackgroundSettings : public SettingsBackend {
   public:
     // `open` runs on the store's thread; the file lives and dies there.
-    // `fileName` names the file in lines on stderr.
+    // `fileName` names the file in lines on stderr. `endWait`, when given, is
+    // asked every few milliseconds while the start waits for the file: true
+    // ends the wait at once (the program has been asked to end).
     using Opener = std::function<std::unique_ptr<SettingsFile>()>;
-    BackgroundSettings(Opener open, std::string fileName, BackgroundTiming timing = {});
+    BackgroundSettings(Opener open, std::string fileName, BackgroundTiming timing = {},
+                       std::function<bool()> endWait = {});
     ~BackgroundSettings() override;
     BackgroundSettings(const BackgroundSettings&) = delete;
     BackgroundSettings& operator=(const BackgroundSettings&) = delete;

@@ -9,11 +9,14 @@
 #include "widgets/picture_box.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -350,6 +353,61 @@ TEST_F(ClockAppTest, ChangesMadeBeforeTheSettingsComeWinEachOnItsOwn) {
             << caseNumber;
         EXPECT_EQ(settings.values.at("Optionen/OnTop"), change == Change::OnTop ? "1" : "0")
             << caseNumber;
+    }
+}
+
+// The options dialog opened before the file answered showed the defaults,
+// and its OK wrote the default alarm and standby options over the stored
+// ones. Now the controls the user left alone take the stored values when
+// they come, and an OK before then writes only the alarm or standby options
+// the user changed.
+TEST_F(ClockAppTest, OptionsOpenedBeforeTheSettingsComeNeverWriteTheDefaultsOverThem) {
+    struct Case {
+        const char* name;
+        bool tickStandby;
+        bool okBeforeTheValuesCome;
+        const char* standby;
+        const char* idleMinutes;
+    };
+    const Case cases[] = {
+        {"untouched, OK after they came", false, false, "0", "7"},
+        {"standby ticked, OK after they came", true, false, "1", "7"},
+        {"standby ticked, OK before they came", true, true, "1", "4"},
+    };
+    for (const Case& c : cases) {
+        settings = {};
+        settings.toCome = {{"Optionen/Alarm", "1"},
+                           {"Optionen/Alarmzeit", "07:30:00"},
+                           {"Optionen/SSaver", "0"},
+                           {"Optionen/SSaverTime", "7"}};
+        ClockApp& a = load();
+        a.showOptions();
+        QWidget* dialog = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->inherits("vekta::OptionsDialog") && w->isVisible())
+                dialog = w;
+        ASSERT_NE(dialog, nullptr) << c.name;
+        auto* hours = dialog->findChild<QLineEdit*>(QStringLiteral("txtAlarmStunden"));
+        auto* standby = dialog->findChild<QCheckBox*>(QStringLiteral("Check2"));
+        auto* ok = dialog->findChild<QPushButton*>(QStringLiteral("Command1"));
+        ASSERT_TRUE(hours && standby && ok) << c.name;
+        if (c.tickStandby)
+            standby->click();
+        if (c.okBeforeTheValuesCome)
+            ok->click();
+        settings.arrive();
+        QCoreApplication::sendPostedEvents();
+        if (!c.okBeforeTheValuesCome) {
+            EXPECT_EQ(hours->text(), QStringLiteral("07")) << c.name;
+            EXPECT_EQ(standby->isChecked(), c.tickStandby) << c.name;
+            ok->click();
+        }
+        EXPECT_EQ(settings.values.at("Optionen/Alarm"), "1") << c.name;
+        EXPECT_EQ(settings.values.at("Optionen/Alarmzeit"), "07:30:00") << c.name;
+        EXPECT_EQ(settings.values.at("Optionen/SSaver"), c.standby) << c.name;
+        EXPECT_EQ(settings.values.at("Optionen/SSaverTime"), c.idleMinutes) << c.name;
+        a.shutdown();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <map>
@@ -194,6 +195,36 @@ TEST_F(BackgroundSettingsTest, StartGoesOnWithTheDefaultsWhenTheFileDoesNotAnswe
     ASSERT_TRUE(control->waitForWrites(1, 2s));
     EXPECT_EQ(store->read("Optionen", "Alarm"), "1");
     EXPECT_EQ(store->read("Position", "X"), "300") << "the program's own change wins";
+    EXPECT_TRUE(store->finish(1s));
+}
+
+// A request to end the program during the start's wait for a hung file:
+// the wait ends at once, not at its deadline, and the values still come
+// when the file answers.
+TEST_F(BackgroundSettingsTest, StartStopsWaitingWhenAskedToEnd) {
+    control->values = {{"Optionen/Alarm", "1"}};
+    std::unique_lock hang(*openGate);
+    BackgroundTiming slowStart = kFast;
+    slowStart.startWithin = 5s;
+    std::atomic<int> asked = 0;
+    std::unique_ptr<BackgroundSettings> store;
+    const auto took = timed([&] {
+        store = std::make_unique<BackgroundSettings>(
+            [control = control, gate = openGate] {
+                const std::lock_guard wait(*gate);
+                return std::make_unique<FakeFile>(control);
+            },
+            "test.conf", slowStart, [&] { return ++asked >= 3; });
+    });
+    EXPECT_LT(took, 2s) << "the start waited for its deadline";
+    EXPECT_EQ(asked, 3);
+    EXPECT_FALSE(store->opened());
+
+    hang.unlock();
+    const auto start = Clock::now();
+    while (!store->opened() && Clock::now() - start < 2s)
+        std::this_thread::sleep_for(5ms);
+    EXPECT_EQ(store->read("Optionen", "Alarm"), "1");
     EXPECT_TRUE(store->finish(1s));
 }
 

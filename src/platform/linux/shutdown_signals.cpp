@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 namespace vekta {
@@ -37,6 +38,13 @@ ShutdownSignals::~ShutdownSignals() {
     action.sa_handler = SIG_DFL;
     for (int s : {SIGTERM, SIGHUP, SIGINT})
         ::sigaction(s, &action, nullptr);
+}
+
+bool ShutdownSignals::signalWaiting() const {
+    if (!notifier_)
+        return false;
+    pollfd fd{pipeFds[0], POLLIN, 0};
+    return ::poll(&fd, 1, 0) == 1 && (fd.revents & POLLIN) != 0;
 }
 
 void ShutdownSignals::readPipe() {

@@ -14,6 +14,10 @@ class ShutdownSignals : public QObject {
     explicit ShutdownSignals(QObject* parent = nullptr);
     ~ShutdownSignals() override;
 
+    // A signal has come that the event loop has not taken yet; for waits
+    // that run before the event loop does.
+    bool signalWaiting() const;
+
   signals:
     void shutdownRequested(int signalNumber);
 
