@@ -139,6 +139,11 @@ void ClockWindow::placeAtStart(const StoredPosition& stored) {
     }
 }
 
+TwipsPoint ClockWindow::place() const {
+    const TwipsPerPixel f = placement_.factors();
+    return {placedAt_.x * f.x, placedAt_.y * f.y};
+}
+
 TwipsPoint ClockWindow::placeToStore() {
     syncPosition();
     return {leftTwips(), topTwips()};

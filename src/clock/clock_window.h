@@ -39,7 +39,9 @@ class ClockWindow : public QWidget {
     // The window's place in twips, as the settings keep it: where the
     // program last put it, and (placeToStore) where the window system has
     // it, for what Qt last heard may be stale.
-    TwipsPoint place() const { return {leftTwips(), topTwips()}; }
+    // Where the program itself last put the window: what the window system
+    // reports may be a window manager's passing report.
+    TwipsPoint place() const;
     TwipsPoint placeToStore();
     // Shows `text`, the reading in `mode`, in the glyph slots; only the slots
     // whose glyph or place changed are touched.

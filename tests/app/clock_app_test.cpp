@@ -172,6 +172,23 @@ TEST_F(ClockAppTest, ReadingOutsideOneToThreeShowsTheTimeWithoutRewritingIt) {
     }
 }
 
+// The start's backup is written once the first frame is out; by then Qt may
+// have heard a window manager's passing report of the place (0,0 while it
+// framed the window).
+TEST_F(ClockAppTest, TheStartsBackupIsWhereTheClockWasPutNotAPassingReport) {
+    settings.set("Position/X", "1500");
+    settings.set("Position/Y", "750");
+    app = std::make_unique<ClockApp>(fakes.services());
+    app->start();
+    window().move(0, 0);
+    QElapsedTimer waited;
+    waited.start();
+    while (!tray.shown && waited.elapsed() < 2000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(settings.values.at("Position/XBackup"), "1500");
+    EXPECT_EQ(settings.values.at("Position/YBackup"), "750");
+}
+
 TEST_F(ClockAppTest, StoredPlaceIsRestoredAndShutdownWritesItBack) {
     settings.set("Position/X", "1500");
     settings.set("Position/Y", "750");
