@@ -16,9 +16,19 @@ class ClearPendingQuit : public ::testing::EmptyTestEventListener {
 
 } // namespace
 
-// Widget tests need a QApplication; they run on the offscreen platform.
+// Widget tests need a QApplication; they run on the offscreen platform. On
+// Windows the offscreen platform looks for fonts in a folder of its own
+// rather than among the system's, so there the runner may name another
+// platform (the native one) in VEKTA_TEST_PLATFORM, and the tests measure
+// text in the system's fonts. (Wine hands no QT_* variable of the host on
+// to a Windows program, so Qt's own variable cannot carry it.)
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QByteArray platform = "offscreen";
+#ifdef _WIN32
+    if (qEnvironmentVariableIsSet("VEKTA_TEST_PLATFORM"))
+        platform = qgetenv("VEKTA_TEST_PLATFORM");
+#endif
+    qputenv("QT_QPA_PLATFORM", platform);
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new ClearPendingQuit);

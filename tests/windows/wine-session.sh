@@ -28,6 +28,12 @@ wine_session_start() { # DIR
     # debugger for someone to look.
     "$WINE64" reg delete 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' \
         /v Debugger /f >/dev/null 2>&1
+    # The dialogs' font, MS Sans Serif, is one every Windows has and Wine
+    # lacks: without it Qt takes the first family of the system's, a serif
+    # one with tall lines. DejaVu Sans stands in for it, as fontconfig has
+    # it stand in for the Linux program.
+    "$WINE64" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'MS Sans Serif' \
+        /t REG_SZ /d 'DejaVu Sans' /f >/dev/null 2>&1
     local deadline=$((SECONDS + 20))
     until pgrep -f -u "$(id -u)" 'explorer.exe /desktop' >/dev/null; do
         if ((SECONDS > deadline)); then

@@ -111,6 +111,13 @@ export WINEPATH="$(wine_path "$qt/bin");$(wine_path /usr/lib/gcc/x86_64-w64-ming
 # The core tests in one process. The widget tests each in a process of
 # their own: under Wine a test's windows and timers can outlive it into the
 # next one's event loop, which on Linux they do not.
+# The widget tests run on Qt's offscreen platform, but those that measure
+# or draw text on Qt's native Windows platform: the offscreen one on Windows
+# looks for fonts in a folder of its own, not among the system's, and finds
+# none of those the tests name. (The others stay offscreen, where no window
+# manager places their windows.) The platform is named in a variable of the
+# tests' own: Wine hands no QT_* variable on to a Windows program.
+text_suites=" FrmAboutTest WrappingCheckBox TrayMenu "
 started=$SECONDS
 if (cd "$build" && wine_run core_tests.exe --gtest_brief=1 >"$work/core_tests.log" 2>&1); then
     pass "core_tests.exe under Wine ($(grep -m1 -o '[0-9]* tests\? from [0-9]* test suites\? ran' "$work/core_tests.log"), $((SECONDS - started)) s)"
@@ -125,7 +132,9 @@ ui_tests=$(cd "$build" && wine_run ui_tests.exe --gtest_list_tests 2>/dev/null |
 ran=0 failed=()
 for t in $ui_tests; do
     ran=$((ran + 1))
-    if ! (cd "$build" && QT_QPA_PLATFORM=offscreen timeout 120 "$WINE64" ui_tests.exe \
+    platform=offscreen
+    [[ $text_suites == *" ${t%%.*} "* ]] && platform=windows
+    if ! (cd "$build" && VEKTA_TEST_PLATFORM=$platform timeout 120 "$WINE64" ui_tests.exe \
             --gtest_filter="$t" >"$work/ui_test.log" 2>&1); then
         failed+=("$t")
         { echo "--- $t"; grep -v '^\[ *\(RUN\|OK\) ' "$work/ui_test.log" | tail -15; } >>"$work/ui_failures.log"
