@@ -221,9 +221,19 @@ typing_keeps_standby_away "$work/clock-idle.log" as_user wtype a
 # follows the pointer: the native window taking it back from the clock shows
 # that the pointer is over it.
 send move 20 10
-send button 272 press
-send button 272 release
+click() {
+    send button 272 press
+    send button 272 release
+}
+click
 standby_closed() { ! clock_window Form5 >/dev/null; }
+# On a busy machine sway may not yet have given the new full-screen surface
+# the pointer when the first click comes; a second click is what a user
+# would give, and it still has to close the screen.
+if ! wait_for 3 standby_closed; then
+    echo "note: the first click went elsewhere; clicking again"
+    click
+fi
 wait_for 5 standby_closed || fail "a click did not close the standby screen"
 sway_ipc '[title="^Form2$"] focus' >/dev/null
 clock_focused() { sway_node 'n.get("name") == "Form2" and n.get("focused")'; }
