@@ -40,30 +40,33 @@ void warn(const char* message) {
     std::fprintf(stderr, "vekta-dezez: %s\n", message);
 }
 
+// The sound server's description of a stream's samples.
+using SampleFormat = pa_sample_spec;
+
 // The server's name for the sample format of a decoded wave file.
-std::optional<pa_sample_spec> sampleSpec(const QAudioFormat& format) {
-    pa_sample_spec spec{};
+std::optional<SampleFormat> sampleFormatOf(const QAudioFormat& format) {
+    SampleFormat sample{};
     switch (format.sampleFormat()) {
     case QAudioFormat::UInt8:
-        spec.format = PA_SAMPLE_U8;
+        sample.format = PA_SAMPLE_U8;
         break;
     case QAudioFormat::Int16:
-        spec.format = PA_SAMPLE_S16NE;
+        sample.format = PA_SAMPLE_S16NE;
         break;
     case QAudioFormat::Int32:
-        spec.format = PA_SAMPLE_S32NE;
+        sample.format = PA_SAMPLE_S32NE;
         break;
     case QAudioFormat::Float:
-        spec.format = PA_SAMPLE_FLOAT32NE;
+        sample.format = PA_SAMPLE_FLOAT32NE;
         break;
     default:
         return std::nullopt;
     }
-    spec.rate = std::uint32_t(format.sampleRate());
-    spec.channels = std::uint8_t(format.channelCount());
-    if (format.channelCount() > int(PA_CHANNELS_MAX) || !pa_sample_spec_valid(&spec))
+    sample.rate = std::uint32_t(format.sampleRate());
+    sample.channels = std::uint8_t(format.channelCount());
+    if (format.channelCount() > int(PA_CHANNELS_MAX) || !pa_sample_spec_valid(&sample))
         return std::nullopt;
-    return spec;
+    return sample;
 }
 
 // The window system's alert sound, for a file that holds no sound. It
@@ -88,13 +91,13 @@ class PulseSoundPlayer::Output {
     // Connects unless connected or connecting.
     void connect();
     // Cuts the sound still playing and plays this one.
-    void play(pa_sample_spec spec, QByteArray samples);
+    void play(SampleFormat format, QByteArray samples);
     int sounds();
 
   private:
     // One sound: the stream, once there is a connection to open it on.
     struct Cue {
-        pa_sample_spec spec;
+        SampleFormat format;
         QByteArray samples;
         qsizetype written = 0;
         bool started = false;
@@ -197,13 +200,13 @@ void PulseSoundPlayer::Output::releaseContext() {
     context_ = nullptr;
 }
 
-void PulseSoundPlayer::Output::play(pa_sample_spec spec, QByteArray samples) {
+void PulseSoundPlayer::Output::play(SampleFormat format, QByteArray samples) {
     if (!loop_)
         return;
     pa_threaded_mainloop_lock(loop_);
     dropCue();
     cue_ = std::make_unique<Cue>();
-    cue_->spec = spec;
+    cue_->format = format;
     cue_->samples = std::move(samples);
     connectLocked();
     if (!context_) {
@@ -231,7 +234,7 @@ void PulseSoundPlayer::Output::openStream() {
     pa_proplist* properties = pa_proplist_new();
     pa_proplist_sets(properties, PA_PROP_MEDIA_ROLE, "event");
     pa_stream* stream =
-        pa_stream_new_with_proplist(context_, "Signalton", &cue_->spec, nullptr, properties);
+        pa_stream_new_with_proplist(context_, "Signalton", &cue_->format, nullptr, properties);
     pa_proplist_free(properties);
     if (!stream) {
         dropCue();
@@ -245,7 +248,7 @@ void PulseSoundPlayer::Output::openStream() {
     // sound, the one cue longer than the buffer.
     pa_buffer_attr attr;
     attr.maxlength = std::uint32_t(-1);
-    attr.tlength = std::uint32_t(pa_usec_to_bytes(kBufferMs * PA_USEC_PER_MSEC, &cue_->spec));
+    attr.tlength = std::uint32_t(pa_usec_to_bytes(kBufferMs * PA_USEC_PER_MSEC, &cue_->format));
     attr.prebuf = std::uint32_t(-1);
     attr.minreq = std::uint32_t(-1);
     attr.fragsize = std::uint32_t(-1);
@@ -393,10 +396,10 @@ void readCues(const std::shared_ptr<PulseSoundPlayer::Requests>& shared) {
         lock.unlock();
         // The file is looked up anew on every call.
         WaveFile wave = readWaveFile(QString::fromStdString(path));
-        std::optional<pa_sample_spec> spec;
+        std::optional<SampleFormat> format;
         if (wave.status == WaveFile::Playable) {
-            spec = sampleSpec(wave.format);
-            if (!spec)
+            format = sampleFormatOf(wave.format);
+            if (!format)
                 wave.status = WaveFile::NotPlayable;
         }
         // Looked at before the requests are held again: the look may wait
@@ -427,7 +430,7 @@ void readCues(const std::shared_ptr<PulseSoundPlayer::Requests>& shared) {
             case WaveFile::Playable:
                 r.inOutput = true;
                 lock.unlock();
-                r.output->play(*spec, std::move(wave.samples));
+                r.output->play(*format, std::move(wave.samples));
                 lock.lock();
                 r.inOutput = false;
                 break;
