@@ -137,6 +137,11 @@ main_switches() {
 
 status_kb() { awk -v k="$2:" '$1 == k { print $2 }' "/proc/$1/status"; }
 
+# Memory of the program's own, in kB: the pages no other process could share
+# (heap, stacks, pictures), without the pages of libraries and fonts read
+# from files, which the kernel can drop and read again.
+private_kb() { awk '$1 == "Anonymous:" { print $2 }' "/proc/$1/smaps_rollup"; }
+
 # The session's X server: the first daemon the session library started.
 xserver_pid() {
     [[ ${_ds_names[0]} == Xvfb ]] || return 1
@@ -319,12 +324,15 @@ run_standby_memory() { # SCREEN OUT
     sleep "$settle"
     {
         echo "rest_kb=$(status_kb "$pid" VmRSS)"
+        echo "rest_private_kb=$(private_kb "$pid")"
         "$probe" tray-standby vekta-dezez 1 >/dev/null
         sleep 1
         echo "once_kb=$(status_kb "$pid" VmRSS)"
+        echo "once_private_kb=$(private_kb "$pid")"
         "$probe" tray-standby vekta-dezez 9 >/dev/null
         sleep 2
         echo "ten_kb=$(status_kb "$pid" VmRSS)"
+        echo "ten_private_kb=$(private_kb "$pid")"
     } >"$out"
     desktop_session_stop
     unset DESKTOP_SESSION_SCREEN

@@ -141,6 +141,11 @@ for size in 1280x1024 3840x2160; do
     limit=$(calc '%.1f' 'a / 1024 + 1' "$(val "$f" rest_kb)")
     row "memory after 10 standbys, $size (MiB)" "$(mib "standby-memory.$size" ten_kb)" "-" "-" \
         "<= rest + 1" "${limit:+a <= $limit}"
+    # The same without the pages of libraries and fonts read from files.
+    row "private memory at rest, $size (MiB)" "$(mib "standby-memory.$size" rest_private_kb)" "-" "-" "" ""
+    limit=$(calc '%.1f' 'a / 1024 + 1' "$(val "$f" rest_private_kb)")
+    row "private memory after 10 standbys, $size (MiB)" \
+        "$(mib "standby-memory.$size" ten_private_kb)" "-" "-" "<= rest + 1" "${limit:+a <= $limit}"
 done
 
 latency() { # KEY LABEL [GOALTEXT GOALTEST]

@@ -1,5 +1,7 @@
 #include "resources/picture_store.h"
 
+#include <QImageReader>
+
 // The pictures of the clock window and the icon, as the arrays their XPM
 // files are: decoded straight from them, where loading them by name would
 // first make Qt look through every image format plugin it has, before the
@@ -68,6 +70,14 @@ const QPixmap& PictureStore::rightEndCap() const {
 
 const QIcon& PictureStore::programIcon() const {
     return icon_;
+}
+
+QPixmap PictureStore::standbyEmblem() const {
+    // Told the format and kept from guessing it, the reader uses Qt's own PNG
+    // decoder; guessing loads every image-format plugin on the system first.
+    QImageReader reader(QStringLiteral(":/pictures/emblem.png"), "png");
+    reader.setAutoDetectImageFormat(false);
+    return QPixmap::fromImage(reader.read());
 }
 
 } // namespace vekta

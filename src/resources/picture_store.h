@@ -20,6 +20,9 @@ class PictureStore {
     const QPixmap& modeButton(int k) const;
     const QPixmap& rightEndCap() const;
     const QIcon& programIcon() const;
+    // The standby emblem, decoded anew on each call: it is needed only while
+    // the standby screen is up, so it is not kept.
+    QPixmap standbyEmblem() const;
 
   private:
     PictureStore();

@@ -16,7 +16,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPalette>
-#include <QPixmap>
 
 #include <algorithm>
 
@@ -60,8 +59,6 @@ StandbyScreen::StandbyScreen(const LocalClock& clock, Pointer& pointer, ScreenSa
     upperLine_->setObjectName(QStringLiteral("Label13"));
     stardateLine_->setObjectName(QStringLiteral("Label14"));
 
-    PictureStore::instance(); // makes sure the compiled-in pictures are registered
-    emblem_->setPixmap(QPixmap(QStringLiteral(":/pictures/emblem.png")));
     emblem_->setScaledContents(true);
 
     upperLine_->setFont(namedFont(QStringLiteral("Federation"), 26.25, true));
@@ -114,6 +111,7 @@ void StandbyScreen::applyDesign() {
 
 void StandbyScreen::prepare() {
     winId();
+    takeEmblem();
     // Drawing each control once off screen loads its font, lays out its text
     // and scales the emblem; what they keep is small.
     for (QWidget* control : {static_cast<QWidget*>(emblem_), static_cast<QWidget*>(upperLine_),
@@ -128,6 +126,7 @@ void StandbyScreen::load() {
 
     screenSaver_.inhibit();
     hidePointer();
+    takeEmblem();
     setColours(upperLine_, kTextColour);
     setColours(stardateLine_, kTextColour);
     if (standbyUse_)
@@ -171,6 +170,8 @@ void StandbyScreen::unload() {
 
     // The next showing starts from the design again.
     applyDesign();
+    // The emblem and its copy at the screen's scale take about 0.8 MiB.
+    emblem_->clear();
 
     // A hidden window keeps its backing store, as large as the screen, for
     // good: the native window goes once the event that closed it is done,
@@ -182,6 +183,11 @@ void StandbyScreen::unload() {
                 destroy();
         },
         Qt::QueuedConnection);
+}
+
+void StandbyScreen::takeEmblem() {
+    if (emblem_->pixmap().isNull())
+        emblem_->setPixmap(PictureStore::instance().standbyEmblem());
 }
 
 void StandbyScreen::onSecond() {

@@ -83,6 +83,8 @@ class StandbyScreen : public QWidget {
     // the standby screen by the same keys and clicks.
     void coverOtherScreens();
     void uncoverOtherScreens();
+    // The emblem is held only while the screen is prepared or up.
+    void takeEmblem();
     QRect toPixels(float left, float top, float width, float height) const;
 
     const LocalClock& clock_;

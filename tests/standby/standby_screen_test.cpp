@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
@@ -66,6 +67,22 @@ class StandbyScreenTest : public ::testing::Test {
         return standbyUse ? form.showStandby() : form.showModal();
     }
 };
+
+// The emblem is held while the screen is up and dropped when it closes.
+// Decoding it by guessing its format would load every image-format plugin on
+// the system into the program, for good.
+TEST_F(StandbyScreenTest, TheEmblemIsHeldOnlyWhileUpAndDecodedWithoutAnImagePlugin) {
+    showAnd([&] {
+        EXPECT_EQ(control("Image5")->pixmap().size(), QSize(317, 252));
+        pressKey(&form, Qt::Key_Escape);
+    });
+    EXPECT_TRUE(control("Image5")->pixmap().isNull());
+#ifdef __linux__
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(maps.readAll().contains("/imageformats/"));
+#endif
+}
 
 TEST_F(StandbyScreenTest, WhileUpThePointerIsHiddenAndTheSaverHeldAndClosingGivesBothBack) {
     pointer.displayCount = 2; // raised elsewhere before the screen came up
