@@ -90,6 +90,7 @@ int main(int argc, char** argv) {
 #include "app/command_line.h"
 #include "app/qt_timer_factory.h"
 #include "platform/dbus/accessibility_bus_check.h"
+#include "platform/dbus/bus_answer_check.h"
 #include "platform/dbus/bus_idle_time_activity.h"
 #include "platform/dbus/session_bus_tray_hosts.h"
 #include "platform/dbus/status_notifier_item.h"
@@ -147,6 +148,9 @@ int main(int argc, char** argv) {
     // standby screen does not miss the shared memory.
     if (qEnvironmentVariableIsEmpty("QT_XCB_NO_MITSHM"))
         qputenv("QT_XCB_NO_MITSHM", "1");
+    // Qt's D-Bus calls wait up to 25 s each for a session bus daemon that
+    // has hung; such a bus is left alone before anyone asks it.
+    vekta::keepSessionBusFromWaiting(std::chrono::milliseconds(150));
     QApplication app(argc, argv);
     displayCheck.close(); // Qt holds a connection of its own now
     QApplication::setQuitOnLastWindowClosed(false);

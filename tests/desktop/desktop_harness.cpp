@@ -404,6 +404,8 @@ PrivateSessionBus::PrivateSessionBus() {
 }
 
 PrivateSessionBus::~PrivateSessionBus() {
+    if (m_daemon.state() == QProcess::Running)
+        ::kill(static_cast<pid_t>(m_daemon.processId()), SIGCONT);
     endHelpers();
     m_daemon.terminate();
     if (!m_daemon.waitForFinished(3000))
@@ -420,6 +422,11 @@ void PrivateSessionBus::endHelpers() {
             endGroup(helper);
     }
     m_helpers.clear();
+}
+
+void PrivateSessionBus::freeze() {
+    if (m_daemon.state() == QProcess::Running)
+        ::kill(static_cast<pid_t>(m_daemon.processId()), SIGSTOP);
 }
 
 QString PrivateSessionBus::environmentEntry() const {

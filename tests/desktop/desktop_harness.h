@@ -238,6 +238,9 @@ class PrivateSessionBus {
     void endHelpers();
     // A file in a folder that lives as long as the bus, for helpers' logs.
     QString filePath(const QString& name) const { return m_dir.filePath(name); }
+    // Stops the bus daemon (SIGSTOP), as a hung one: it still accepts
+    // connections and answers nothing. It goes on when the object ends.
+    void freeze();
 
   private:
     QTemporaryDir m_dir;

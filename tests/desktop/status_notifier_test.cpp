@@ -23,6 +23,7 @@ namespace {
 
 const QString kHost = QStringLiteral(VEKTA_SNI_HOST);
 const QString kSilentNames = QStringLiteral(VEKTA_SILENT_NAMES);
+const QString kA11yLauncher = QStringLiteral(VEKTA_A11Y_LAUNCHER);
 
 QString hostLog(const PrivateSessionBus& bus) {
     QFile file(bus.filePath(QStringLiteral("host.log")));
@@ -233,22 +234,24 @@ TEST_F(StatusNotifierHostLater, TakesTheIconFromTheXTrayAndGivesItBackWhenItGoes
     EXPECT_EQ(clock.exitCode(), 0);
 }
 
-// A service the program asks at start that holds its name on the session
-// bus and never answers, as a hung one does (the tray's watcher; the
-// accessibility bus's launcher, which Qt asks), holds up neither the window
-// nor the end at SIGTERM.
-class SilentSessionBus : public DesktopTest, public ::testing::WithParamInterface<const char*> {};
-
-TEST_P(SilentSessionBus, HoldsUpNeitherTheWindowNorSigterm) {
-    PrivateSessionBus bus;
-    const QString log = bus.filePath(QStringLiteral("silent.log"));
-    ASSERT_TRUE(bus.ok() && bus.spawn(kSilentNames, {log, QLatin1String(GetParam())}));
-    ASSERT_TRUE(waitUntil(
+// True once a helper has written "ready" into `log`.
+bool waitForReady(const QString& log) {
+    return waitUntil(
         [&] {
             QFile file(log);
             return file.open(QIODevice::ReadOnly) && file.readAll().contains("ready");
         },
-        10s));
+        10s);
+}
+
+class SessionBusAtStart : public DesktopTest {
+  protected:
+    void expectNeitherWindowNorSigtermHeldUp(const PrivateSessionBus& bus);
+};
+
+// Starts the clock on `bus` and sends SIGTERM 3 s in: neither the window
+// nor the end may wait for what the bus does.
+void SessionBusAtStart::expectNeitherWindowNorSigtermHeldUp(const PrivateSessionBus& bus) {
     QElapsedTimer clock;
     clock.start();
     ClockProcess& program = startClock(onBus(bus));
@@ -265,10 +268,25 @@ TEST_P(SilentSessionBus, HoldsUpNeitherTheWindowNorSigterm) {
     std::printf("window up %lld ms after the start (-1: not within 3 s); SIGTERM 3 s in "
                 "served in %lld ms\n",
                 static_cast<long long>(windowAfter), static_cast<long long>(termTook));
-    EXPECT_TRUE(window) << "the window waited for the silent service";
+    EXPECT_TRUE(window) << "the window waited for the bus";
     ASSERT_TRUE(ended) << "SIGTERM did not end the program";
-    EXPECT_LT(termTook, 1000) << "SIGTERM waited for the silent service";
+    EXPECT_LT(termTook, 1000) << "SIGTERM waited for the bus";
     EXPECT_EQ(program.exitCode(), 0);
+}
+
+// A service the program asks at start that holds its name on the session
+// bus and never answers, as a hung one does (the tray's watcher; the
+// accessibility bus's launcher, which Qt asks), holds up neither the window
+// nor the end at SIGTERM.
+class SilentSessionBus : public SessionBusAtStart,
+                         public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(SilentSessionBus, HoldsUpNeitherTheWindowNorSigterm) {
+    PrivateSessionBus bus;
+    const QString log = bus.filePath(QStringLiteral("silent.log"));
+    ASSERT_TRUE(bus.ok() && bus.spawn(kSilentNames, {log, QLatin1String(GetParam())}));
+    ASSERT_TRUE(waitForReady(log));
+    expectNeitherWindowNorSigtermHeldUp(bus);
 }
 
 INSTANTIATE_TEST_SUITE_P(Services, SilentSessionBus,
@@ -277,6 +295,43 @@ INSTANTIATE_TEST_SUITE_P(Services, SilentSessionBus,
                              return std::string(info.index == 0 ? "TrayWatcher"
                                                                 : "AccessibilityBus");
                          });
+
+// The bus daemon itself hung: it accepts every connection and answers
+// nothing. The clock goes on without the bus, and says so, with its icon in
+// the X tray.
+class FrozenSessionBus : public SessionBusAtStart {};
+
+TEST_F(FrozenSessionBus, HoldsUpNeitherTheWindowNorSigterm) {
+    PrivateSessionBus bus;
+    ASSERT_TRUE(bus.ok());
+    bus.freeze();
+    expectNeitherWindowNorSigtermHeldUp(bus);
+}
+
+// A screen reader is said to run, and the accessibility bus the launcher
+// names has hung.
+TEST_F(FrozenSessionBus, AFrozenAccessibilityBusHoldsUpNeitherTheWindowNorSigterm) {
+    PrivateSessionBus bus;
+    PrivateSessionBus accessibilityBus;
+    ASSERT_TRUE(bus.ok() && accessibilityBus.ok());
+    accessibilityBus.freeze();
+    const QString log = bus.filePath(QStringLiteral("launcher.log"));
+    ASSERT_TRUE(bus.spawn(kA11yLauncher, {log, accessibilityBus.address()}));
+    ASSERT_TRUE(waitForReady(log));
+    expectNeitherWindowNorSigtermHeldUp(bus);
+}
+
+TEST_F(FrozenSessionBus, TheIconGoesIntoTheXTray) {
+    PrivateSessionBus bus;
+    ASSERT_TRUE(bus.ok());
+    bus.freeze();
+    ClockProcess& clock = startClock(onBus(bus));
+    ASSERT_TRUE(clock.waitForWindow()) << "no clock window appeared";
+    EXPECT_TRUE(findTrayIcon(programWmClass(), 10s)) << "no icon in the X tray";
+    EXPECT_TRUE(clock.outputLines().contains(
+        QStringLiteral("vekta-dezez: the session bus does not answer; going on without it")))
+        << "output: " << clock.output().toStdString();
+}
 
 // A watcher on the bus with no host registered shows nothing: without an X
 // tray either, the program says it has no notification area.

@@ -13,6 +13,9 @@ namespace vekta {
 // told to take accessibility as wanted (QT_LINUX_ACCESSIBILITY_ALWAYS_ON),
 // which skips the two reads and asks for the bus's address without waiting:
 // a screen reader still reaches the clock once the launcher answers again.
+// When a screen reader is wanted and the accessibility bus itself does not
+// answer within `deadline`, Qt is kept from joining it (the clock then runs
+// without a screen reader, and says so on stderr).
 // Called after the QApplication is made and before the first window.
 void keepAccessibilityFromWaiting(std::chrono::milliseconds deadline);
 

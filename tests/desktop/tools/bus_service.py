@@ -23,3 +23,11 @@ def run_until_term(ready):
     GLib.unix_signal_add(GLib.PRIORITY_DEFAULT, signal.SIGTERM, loop.quit)
     ready()
     loop.run()
+
+
+def ready_in(log_path):
+    """A `ready` for run_until_term that appends "ready" to LOG."""
+    def ready():
+        with open(log_path, "a") as f:
+            f.write("ready\n")
+    return ready

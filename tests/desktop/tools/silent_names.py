@@ -11,7 +11,7 @@ import sys
 
 from gi.repository import Gio, GLib
 
-from bus_service import own_name, run_until_term
+from bus_service import own_name, ready_in, run_until_term
 
 
 def main(argv):
@@ -31,12 +31,7 @@ def main(argv):
     conn.add_filter(drop_calls)
     for name in names:
         own_name(conn, name)
-
-    def ready():
-        with open(log_path, "a") as f:
-            f.write("ready\n")
-
-    run_until_term(ready)
+    run_until_term(ready_in(log_path))
 
 
 if __name__ == "__main__":

@@ -33,6 +33,7 @@ class PrivateBusDaemon {
     PrivateBusDaemon& operator=(const PrivateBusDaemon&) = delete;
 
     const QString& address() const { return address_; }
+    qint64 pid() const { return daemon_.processId(); }
 
   private:
     QProcess daemon_;
