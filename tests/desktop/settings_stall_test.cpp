@@ -147,7 +147,8 @@ class SettingsStall : public DesktopTest {
     // The clock on the settings in `configHome`, with the alarm on 10 s after
     // the start. The time the start took is kept.
     std::optional<WindowId> start(const QString& configHome, const QString& file,
-                                  const char* reading, bool writeFile = true) {
+                                  const char* reading, bool writeFile = true,
+                                  const QString& program = {}) {
         if (writeFile)
             writeSettingsFile(file, {{QStringLiteral("Function"),
                                       {{QStringLiteral("Function"), QString::fromLatin1(reading)}}},
@@ -160,6 +161,8 @@ class SettingsStall : public DesktopTest {
         LaunchOptions how;
         how.fakeTime = kStart;
         how.environment << QStringLiteral("XDG_CONFIG_HOME=") + configHome;
+        if (!program.isEmpty())
+            how.program = program;
         sinceStart_.start();
         ClockProcess& clock = startClock(how);
         const auto window = clock.waitForWindow(5s);
@@ -391,6 +394,37 @@ TEST_F(SettingsStall, FileSystemHungAllThroughKeepsTheStoredPlace) {
     EXPECT_TRUE(position[QStringLiteral("XBackup")] == QStringLiteral("1500") ||
                 position[QStringLiteral("XBackup")] == QStringLiteral("4500"))
         << position[QStringLiteral("XBackup")].toStdString();
+}
+
+// The sound files lie on a file system that hangs: the reading of the cue
+// waits on the player's own thread. The click is answered, the seconds go
+// on, the alarm screen opens at its second (in silence) and SIGTERM ends
+// the program with the reader still waiting.
+TEST_F(SettingsStall, HungSoundFilesStopNeitherTheSecondsNorTheAlarmNorSigterm) {
+    FrozenMount mount;
+    if (!mount.whyNot().empty())
+        GTEST_SKIP() << mount.whyNot();
+    ProgramCopy copy;
+    ASSERT_TRUE(copy.ok());
+    for (const char* cue : {"1.wav", "2.wav", "13.wav"}) {
+        const QString onMount = mount.source() + QLatin1Char('/') + QLatin1String(cue);
+        ASSERT_TRUE(QFile::rename(copy.file(cue), onMount));
+        ASSERT_TRUE(
+            QFile::link(mount.folder() + QLatin1Char('/') + QLatin1String(cue), copy.file(cue)));
+    }
+    QTemporaryDir config;
+    const QString file = config.filePath(QStringLiteral("Vekta_Devur.conf"));
+    mount.freeze();
+    const auto window = start(config.path(), file, "3", true, copy.program());
+    ASSERT_TRUE(window) << "no clock window within 5 s";
+    const QRect geometry = windowGeometry(*window);
+
+    roundButtonAnswers(geometry); // stardate -> time, with the cue's file hung
+    secondsGoOn(geometry, "while the sound files hang");
+    alarmOpensAtItsSecond();
+    endsPromptly();
+    EXPECT_EQ(storedReading(file), QStringLiteral("1"));
+    mount.thaw();
 }
 
 } // namespace
