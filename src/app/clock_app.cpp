@@ -205,7 +205,13 @@ void ClockApp::storeStartPlace() {
 
 void ClockApp::storePlace() {
     const TwipsPoint place = window_.placeToStore();
-    settings_.write({{Setting::X, numberText(place.x)}, {Setting::Y, numberText(place.y)}});
+    const SettingWrite values[] = {{Setting::X, numberText(place.x)},
+                                   {Setting::Y, numberText(place.y)}};
+    // The place stored at the end of the last drag is not written again at
+    // the end of the program: an end with nothing new to save touches no
+    // disk, and waits for none.
+    if (!settings_.holds(values))
+        settings_.write(values);
 }
 
 // The clock comes to the front, but never over a dialog the user has open:

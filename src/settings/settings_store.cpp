@@ -1,5 +1,6 @@
 #include "settings/settings_store.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace vekta {
@@ -14,6 +15,13 @@ std::string SettingsStore::read(Setting s) const {
 bool SettingsStore::write(Setting s, std::string_view value) {
     const SettingInfo& info = settingInfo(s);
     return backend_.write(info.section, info.key, value);
+}
+
+bool SettingsStore::holds(std::span<const SettingWrite> values) const {
+    return std::all_of(values.begin(), values.end(), [this](const SettingWrite& w) {
+        const SettingInfo& info = settingInfo(w.setting);
+        return backend_.read(info.section, info.key) == w.value;
+    });
 }
 
 bool SettingsStore::write(std::span<const SettingWrite> values) {

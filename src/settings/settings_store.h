@@ -32,6 +32,9 @@ class SettingsStore {
     bool write(std::initializer_list<SettingWrite> values) {
         return write(std::span(values.begin(), values.size()));
     }
+    // Whether the store holds every one of these values already; a setting
+    // that is absent (read as its default) is not held.
+    bool holds(std::span<const SettingWrite> values) const;
 
   private:
     SettingsBackend& backend_;

@@ -207,6 +207,19 @@ TEST_F(ClockAppTest, StoredPlaceIsRestoredAndShutdownWritesItBack) {
     EXPECT_EQ(tray.removals, 1) << "a second shutdown did it all again";
 }
 
+// The place stored at the end of a drag is not written again at the end:
+// with nothing new to save, the end writes nothing and waits for no disk.
+TEST_F(ClockAppTest, AnEndWithThePlaceAlreadyStoredWritesNothing) {
+    ClockApp& a = load();
+    QTest::mousePress(&panel(), Qt::LeftButton, {}, QPoint(60, 10));
+    QTest::mouseMove(&panel(), QPoint(80, 25));
+    QTest::mouseRelease(&panel(), Qt::LeftButton, {}, QPoint(80, 25));
+    ASSERT_EQ(settings.values.at("Position/X"), std::to_string(window().x() * 15));
+    settings.changeSizes.clear();
+    a.shutdown();
+    EXPECT_TRUE(settings.changeSizes.empty()) << "the same place was written again";
+}
+
 // A window manager may leave Qt believing the window stands at 0,0 while it
 // stands where it was put: the stored place and a drag follow the window
 // system, not that report.

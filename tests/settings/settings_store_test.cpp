@@ -32,6 +32,18 @@ TEST(SettingsStore, WritesLandUnderSectionAndKey) {
     EXPECT_EQ(store.read(Setting::AlarmTime), "07:05:00");
 }
 
+TEST(SettingsStore, HoldsOnlyValuesThatAreStoredAlike) {
+    MapBackend backend;
+    SettingsStore store(backend);
+    const SettingWrite defaults[] = {{Setting::X, "0"}, {Setting::Y, "0"}};
+    EXPECT_FALSE(store.holds(defaults)) << "absent values read as defaults are not stored";
+    store.write({{Setting::X, "4500"}, {Setting::Y, "3000"}});
+    const SettingWrite place[] = {{Setting::X, "4500"}, {Setting::Y, "3000"}};
+    const SettingWrite moved[] = {{Setting::X, "4500"}, {Setting::Y, "3015"}};
+    EXPECT_TRUE(store.holds(place));
+    EXPECT_FALSE(store.holds(moved));
+}
+
 TEST(SettingsTable, EntriesAreInEnumOrder) {
     for (std::size_t i = 0; i < kSettingsTable.size(); ++i)
         EXPECT_EQ(static_cast<std::size_t>(kSettingsTable[i].setting), i);
