@@ -10,10 +10,11 @@
 //       COUNT times: presses the left button at (BX, BY) in the window NAME,
 //       releases it 50 ms later and prints the milliseconds from the release
 //       to the screen showing a changed picture in the region.
-//   bench_probe tray-standby CLASS COUNT
+//   bench_probe tray-standby CLASS COUNT [HOLD_MS]
 //       COUNT times: double-clicks the icon of class CLASS in the tray panel
 //       and prints the milliseconds from the second press to a black screen
-//       (the full-screen standby window), then closes it with a key.
+//       (the full-screen standby window), then closes it with a key, after
+//       HOLD_MS (default 0).
 //   bench_probe changes NAME RX RY RW RH SECONDS
 //       Watches the region of the window NAME for SECONDS and prints, for
 //       each new picture in it, the wall-clock (CLOCK_REALTIME) milliseconds
@@ -354,11 +355,12 @@ int clickToChange(char** argv) {
 }
 
 int trayToStandby(char** argv) {
-    // tray-standby CLASS COUNT
+    // tray-standby CLASS COUNT [HOLD_MS]
     Display* dpy = open();
     const Window panel = waitForWindow(dpy, DefaultRootWindow(dpy), "panel", false, 10);
     const Window icon = waitForWindow(dpy, panel, argv[2], true, 10);
     const int count = std::atoi(argv[3]);
+    const int hold = argv[4] ? std::atoi(argv[4]) : 0;
     const KeyCode shift = XKeysymToKeycode(dpy, XK_Shift_L);
     for (int i = 0; i < count; ++i) {
         XWindowAttributes a{};
@@ -376,7 +378,10 @@ int trayToStandby(char** argv) {
         click(dpy, Button1, true);
         click(dpy, Button1, false);
         // Closed with a key.
-        timeBlackScreen(dpy, t0, 10000, [&] { typeKey(dpy, shift); });
+        timeBlackScreen(dpy, t0, 10000, [&] {
+            pause(hold);
+            typeKey(dpy, shift);
+        });
         pause(700);
     }
     return 0;
@@ -451,7 +456,7 @@ int main(int argc, char** argv) {
         return firstFrame(argc, argv);
     if (mode == "click" && argc == 10)
         return clickToChange(argv);
-    if (mode == "tray-standby" && argc == 4)
+    if (mode == "tray-standby" && (argc == 4 || argc == 5))
         return trayToStandby(argv);
     if (mode == "idle-standby" && argc == 3)
         return idleStandby(argv);

@@ -26,13 +26,18 @@
 #   desktop_bench.sh BUILD standby-memory SCREEN OUT
 #       On the clock, on a screen of SCREEN (WIDTHxHEIGHTxDEPTH): resident
 #       memory at rest, after the standby screen has been opened and closed
-#       (a double click on the tray icon, a key) once and ten times.
+#       (a double click on the tray icon, a key) once and ten times, and
+#       while it is up.
+#   desktop_bench.sh BUILD full-screen-memory SCREEN OUT
+#       The same screen with the minimal Qt clock full screen: its resident
+#       memory.
 #   desktop_bench.sh BUILD latency COUNT OUT
 #       On the clock: COUNT clicks on the round button, COUNT double clicks on
 #       the tray icon, COUNT alarms, COUNT idle standbys (a limit of 5 s,
 #       after a pointer move or a key); the milliseconds of each.
 #
-# KIND is clock (the program), minqt (bench/minimal_qt_clock) or xclock
+# KIND is clock (the program), minqt (bench/minimal_qt_clock), minqt-full
+# (the same full screen) or xclock
 # (xclock -digital -update 1). OUT gets key=value lines.
 set -euo pipefail
 
@@ -54,6 +59,7 @@ program_of() {
     case $1 in
     clock) cmd=("$build/vekta-dezez") title=Form2 region=(36 3 120 33) ;;
     minqt) cmd=("$build/bench/minimal_qt_clock") title=minimal_qt_clock region=(0 0 0 0) ;;
+    minqt-full) cmd=("$build/bench/minimal_qt_clock" --full-screen) title=minimal_qt_clock region=(0 0 0 0) ;;
     xclock) cmd=(xclock -digital -update 1) title=xclock region=(0 0 0 0) ;;
     idle) cmd=() title="" region=() ;;
     *)
@@ -333,7 +339,28 @@ run_standby_memory() { # SCREEN OUT
         sleep 2
         echo "ten_kb=$(status_kb "$pid" VmRSS)"
         echo "ten_private_kb=$(private_kb "$pid")"
+        # Once more, measured while the screen is up.
+        "$probe" tray-standby vekta-dezez 1 4000 >/dev/null &
+        local holder=$!
+        sleep 3
+        echo "up_kb=$(status_kb "$pid" VmRSS)"
+        wait "$holder"
     } >"$out"
+    desktop_session_stop
+    unset DESKTOP_SESSION_SCREEN
+}
+
+# The minimal Qt clock as one full-screen window, for the memory a
+# full-screen Qt window takes at the least.
+run_full_screen_memory() { # SCREEN OUT
+    kind=minqt-full
+    local out=$2
+    program_of minqt-full
+    export DESKTOP_SESSION_SCREEN=$1
+    session_up
+    launch 60
+    sleep "$settle"
+    echo "up_kb=$(status_kb "$pid" VmRSS)" >"$out"
     desktop_session_stop
     unset DESKTOP_SESSION_SCREEN
 }
@@ -342,6 +369,7 @@ case $mode in
 steady) run_steady "$@" ;;
 steady-standby) run_steady clock "$1" standby ;;
 standby-memory) run_standby_memory "$@" ;;
+full-screen-memory) run_full_screen_memory "$@" ;;
 seconds) run_seconds "$@" ;;
 first-frame) run_first_frame "$@" ;;
 callgrind) run_callgrind "$@" ;;

@@ -147,6 +147,10 @@ for size in 1280x1024 3840x2160; do
     row "private memory after 10 standbys, $size (MiB)" \
         "$(mib "standby-memory.$size" ten_private_kb)" "-" "-" "<= rest + 1" "${limit:+a <= $limit}"
 done
+# While the standby screen is up at 4K, beside the minimal Qt clock as one
+# full-screen window on the same screen.
+row "memory while standby is up, 3840x2160 (MiB)" "$(mib standby-memory.3840x2160 up_kb)" \
+    "$(mib full-screen-memory.3840x2160 up_kb)" "-" "<= minimal" 'a <= b'
 
 latency() { # KEY LABEL [GOALTEXT GOALTEST]
     local s m lo hi n

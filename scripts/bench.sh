@@ -91,6 +91,7 @@ say "resident memory after the standby screen, at 1280x1024 and 3840x2160"
 for size in 1280x1024 3840x2160; do
     "$bench/desktop_bench.sh" "$build" standby-memory "${size}x24" "$res/standby-memory.$size"
 done
+"$bench/desktop_bench.sh" "$build" full-screen-memory 3840x2160x24 "$res/full-screen-memory.3840x2160"
 
 say "latencies from input to picture, $repeats of each"
 "$bench/desktop_bench.sh" "$build" latency "$repeats" "$res/latency"
