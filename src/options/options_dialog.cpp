@@ -311,24 +311,11 @@ void OptionsDialog::confirm() {
         (*wrongBox == TimeBox::Minutes ? alarmMinutes_ : alarmHours_)->setFocus();
         return;
     }
-    // The four values are stored as one change, so that a crash cannot leave
-    // the alarm switched on with the old alarm time. A failure is reported and
-    // the dialog stays open: closing it would tell the user the options were
-    // saved.
-    // Before the file has answered, the defaults the user left as they were
-    // are not written over the stored options. The alarm's switch and time go
-    // together, as do standby's switch and minutes: the user saw them as one.
-    const auto all = optionsWrites(entry);
-    const auto shown = optionsWrites(filled_);
-    const auto changed = [&](std::size_t a, std::size_t b) {
-        return valuesKnown_ || all[a] != shown[a] || all[b] != shown[b];
-    };
-    const bool alarmChanged = changed(0, 3);
-    const bool standbyChanged = changed(1, 2);
-    std::vector<SettingWrite> writes;
-    for (std::size_t i = 0; i < all.size(); ++i)
-        if ((i == 0 || i == 3) ? alarmChanged : standbyChanged)
-            writes.push_back(all[i]);
+    // The values are stored as one change, so that a crash cannot leave the
+    // alarm switched on with the old alarm time; before the file has answered,
+    // only those the user changed. A failure is reported and the dialog stays
+    // open: closing it would tell the user the options were saved.
+    const std::vector<SettingWrite> writes = optionsWritesToMake(entry, filled_, valuesKnown_);
     const bool saved = writes.empty() || settings_.write(writes);
     emit optionsEntered(entry, saved);
     if (!saved) {

@@ -48,4 +48,20 @@ std::array<SettingWrite, 4> optionsWrites(const OptionsEntry& entry) {
     }};
 }
 
+std::vector<SettingWrite> optionsWritesToMake(const OptionsEntry& entry, const OptionsEntry& shown,
+                                              bool storedKnown) {
+    const auto all = optionsWrites(entry);
+    const auto before = optionsWrites(shown);
+    const auto changed = [&](std::size_t a, std::size_t b) {
+        return storedKnown || all[a] != before[a] || all[b] != before[b];
+    };
+    const bool alarmChanged = changed(0, 3);   // "Alarm" and "Alarmzeit"
+    const bool standbyChanged = changed(1, 2); // "SSaver" and "SSaverTime"
+    std::vector<SettingWrite> writes;
+    for (std::size_t i = 0; i < all.size(); ++i)
+        if ((i == 0 || i == 3) ? alarmChanged : standbyChanged)
+            writes.push_back(all[i]);
+    return writes;
+}
+
 } // namespace vekta

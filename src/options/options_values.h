@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // What the options dialog loads from the settings store and writes back.
 namespace vekta {
@@ -49,5 +50,14 @@ struct OptionsEntry {
 // The four writes of OK, in the order they are made: "Alarm", "SSaver",
 // "SSaverTime", then "Alarmzeit".
 std::array<SettingWrite, 4> optionsWrites(const OptionsEntry& entry);
+
+// The writes OK makes for `entry`. While the stored options are unknown (the
+// file has not answered yet) the dialog shows the defaults, `shown`, and
+// only what the user changed from them is written, so that the defaults
+// never go over the stored options. The alarm's switch and time go
+// together, as do standby's switch and minutes: the user saw each pair as
+// one. Once the stored values are known, all four are written.
+std::vector<SettingWrite> optionsWritesToMake(const OptionsEntry& entry, const OptionsEntry& shown,
+                                              bool storedKnown);
 
 } // namespace vekta

@@ -73,5 +73,43 @@ TEST(OptionsWrites, FourKeysInOrderAsDecimalTexts) {
     EXPECT_EQ(optionsWrites(entry), expected);
 }
 
+// Before the stored options are known, only the pairs the user changed from
+// the defaults shown are written, each pair whole.
+TEST(OptionsWrites, WithTheStoredValuesUnknownOnlyChangedPairsAreWrittenWhole) {
+    const OptionsEntry shown{CheckState::Unchecked, CheckState::Unchecked, 4, "12", "00"};
+    const SettingWrite alarmOn{Setting::Alarm, "1"}, alarmOff{Setting::Alarm, "0"},
+        standbyOn{Setting::IdleStandby, "1"}, standbyOff{Setting::IdleStandby, "0"},
+        four{Setting::IdleLimit, "4"}, seven{Setting::IdleLimit, "7"},
+        noon{Setting::AlarmTime, "12:00:00"}, early{Setting::AlarmTime, "06:30:00"};
+    struct Case {
+        const char* what;
+        OptionsEntry entry;
+        bool storedKnown;
+        std::vector<SettingWrite> writes;
+    };
+    const Case cases[] = {
+        {"nothing changed", shown, false, {}},
+        {"nothing changed, stored values known", shown, true, {alarmOff, standbyOff, four, noon}},
+        {"alarm switched on",
+         {CheckState::Checked, CheckState::Unchecked, 4, "12", "00"},
+         false,
+         {alarmOn, noon}},
+        {"alarm time changed",
+         {CheckState::Unchecked, CheckState::Unchecked, 4, "06", "30"},
+         false,
+         {alarmOff, early}},
+        {"idle minutes changed",
+         {CheckState::Unchecked, CheckState::Unchecked, 7, "12", "00"},
+         false,
+         {standbyOff, seven}},
+        {"standby switched on and the alarm time changed",
+         {CheckState::Unchecked, CheckState::Checked, 4, "06", "30"},
+         false,
+         {alarmOff, standbyOn, four, early}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(optionsWritesToMake(c.entry, shown, c.storedKnown), c.writes) << c.what;
+}
+
 } // namespace
 } // namespace vekta
