@@ -94,6 +94,7 @@ int main(int argc, char** argv) {
 #include "platform/dbus/bus_idle_time_activity.h"
 #include "platform/dbus/session_bus_tray_hosts.h"
 #include "platform/dbus/status_notifier_item.h"
+#include "platform/linux/file_change_notices.h"
 #include "platform/linux/home_folder.h"
 #include "platform/linux/large_blocks.h"
 #include "platform/linux/linux_wall_clock_timer.h"
@@ -168,9 +169,17 @@ int main(int argc, char** argv) {
     const QString settingsPath = vekta::QtSettingsBackend::expectedPath();
     // A signal during the start's wait for the file ends the wait, and the
     // event loop serves it at once.
+    // Changes someone else makes to the file are told by the kernel; the
+    // store looks at the file then, rather than every second.
+    vekta::FileChangeNotices settingsNotices;
     vekta::BackgroundSettings settings([] { return std::make_unique<vekta::QtSettingsBackend>(); },
                                        settingsPath.toStdString(), {},
-                                       [&stopSignals] { return stopSignals.signalWaiting(); });
+                                       [&stopSignals] { return stopSignals.signalWaiting(); },
+                                       [&settingsNotices, path = settingsPath.toStdString()] {
+                                           return settingsNotices.watch(path);
+                                       });
+    QObject::connect(&settingsNotices, &vekta::FileChangeNotices::changed, &settingsNotices,
+                     [&settings] { settings.lookNow(); });
     // A second clock on the same settings would fight over them: hand over to
     // the running one instead.
     vekta::SingleInstance instance(settingsPath);

@@ -66,17 +66,24 @@ struct BackgroundSettings::Shared {
     bool stopping = false;
     Clock::time_point stopBy;
     bool ended = false;
+    // Someone told of a change to the file.
+    bool lookAsked = false;
+    std::function<bool()> watchFile;
 
     static void run(const std::shared_ptr<Shared>& shared, const Opener& open);
+    // Asks for notices of changes; the time until the next look.
+    std::chrono::milliseconds watch(std::unique_lock<std::mutex>& lock);
     // Writes what waits; false when the lock stayed taken.
     bool writeWaiting(SettingsFile& file, std::unique_lock<std::mutex>& lock);
 };
 
 BackgroundSettings::BackgroundSettings(Opener open, std::string fileName, BackgroundTiming timing,
-                                       std::function<bool()> endWait)
+                                       std::function<bool()> endWait,
+                                       std::function<bool()> watchFile)
     : shared_(std::make_shared<Shared>()) {
     shared_->fileName = std::move(fileName);
     shared_->timing = timing;
+    shared_->watchFile = std::move(watchFile);
     thread_ = std::thread(&Shared::run, shared_, std::move(open));
     std::unique_lock lock(shared_->mutex);
     // A request to end that comes meanwhile cannot wake the wait itself (a
@@ -131,6 +138,12 @@ bool BackgroundSettings::valuesToCome(std::function<void()> whenRead) {
         return false;
     shared_->whenRead = std::move(whenRead);
     return true;
+}
+
+void BackgroundSettings::lookNow() {
+    const std::lock_guard lock(shared_->mutex);
+    shared_->lookAsked = true;
+    shared_->wake.notify_all();
 }
 
 bool BackgroundSettings::writeAll(std::span<const SettingsEntry> entries) {
@@ -232,6 +245,17 @@ bool BackgroundSettings::Shared::writeWaiting(SettingsFile& file,
     return true;
 }
 
+std::chrono::milliseconds BackgroundSettings::Shared::watch(std::unique_lock<std::mutex>& lock) {
+    if (!watchFile)
+        return timing.lookEvery;
+    inFile = true; // the file's folder is looked up
+    lock.unlock();
+    const bool told = watchFile();
+    lock.lock();
+    inFile = false;
+    return told ? timing.lookEveryWhenTold : timing.lookEvery;
+}
+
 void BackgroundSettings::Shared::run(const std::shared_ptr<Shared>& shared, const Opener& open) {
     Shared& s = *shared;
     std::unique_lock lock(s.mutex);
@@ -252,14 +276,15 @@ void BackgroundSettings::Shared::run(const std::shared_ptr<Shared>& shared, cons
     if (s.whenRead)
         std::exchange(s.whenRead, nullptr)();
 
-    auto nextLook = Clock::now() + s.timing.lookEvery;
+    auto nextLook = Clock::now() + s.watch(lock);
     auto nextTry = Clock::now();
     bool toldLocked = false;
     for (;;) {
         const auto due = s.waiting.empty() ? nextLook : std::min(nextLook, nextTry);
         s.wake.wait_until(lock, due, [&] {
             const auto now = Clock::now();
-            return s.stopping || now >= nextLook || (!s.waiting.empty() && now >= nextTry);
+            return s.stopping || s.lookAsked || now >= nextLook ||
+                   (!s.waiting.empty() && now >= nextTry);
         });
         if (s.stopping && s.waiting.empty())
             break;
@@ -284,7 +309,8 @@ void BackgroundSettings::Shared::run(const std::shared_ptr<Shared>& shared, cons
             nextTry = Clock::now() + s.timing.retryAfter;
             continue;
         }
-        if (Clock::now() >= nextLook) {
+        if (s.lookAsked || Clock::now() >= nextLook) {
+            s.lookAsked = false;
             s.inFile = true;
             lock.unlock();
             std::optional<std::map<std::string, std::string>> changed;
@@ -294,7 +320,7 @@ void BackgroundSettings::Shared::run(const std::shared_ptr<Shared>& shared, cons
             s.inFile = false;
             if (changed)
                 s.fileValues = std::move(*changed);
-            nextLook = Clock::now() + s.timing.lookEvery;
+            nextLook = Clock::now() + s.watch(lock);
         }
     }
     lock.unlock();

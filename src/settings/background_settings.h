@@ -24,6 +24,10 @@ struct BackgroundTiming {
     // One wait for the file's lock, and the pause before the next.
     std::chrono::milliseconds lockWithin{200};
     std::chrono::milliseconds retryAfter{1000};
+    // While the system tells of changes to the file (see lookNow()), the
+    // look is made this seldom: for changes it cannot tell of, made by
+    // another machine on a network file system.
+    std::chrono::milliseconds lookEveryWhenTold{60000};
 };
 
 // The settings store as the user-interface thread sees it: the values in
@@ -41,9 +45,13 @@ class BackgroundSettings : public SettingsBackend {
     // `fileName` names the file in lines on stderr. `endWait`, when given, is
     // asked every few milliseconds while the start waits for the file: true
     // ends the wait at once (the program has been asked to end).
+    // `watchFile`, when given, runs on the store's thread after the file is
+    // opened and at each look until it returns true: it asks the system to
+    // tell of changes to the file, which the caller then passes on with
+    // lookNow(); true when the system does. It is asked again at each look.
     using Opener = std::function<std::unique_ptr<SettingsFile>()>;
     BackgroundSettings(Opener open, std::string fileName, BackgroundTiming timing = {},
-                       std::function<bool()> endWait = {});
+                       std::function<bool()> endWait = {}, std::function<bool()> watchFile = {});
     ~BackgroundSettings() override;
     BackgroundSettings(const BackgroundSettings&) = delete;
     BackgroundSettings& operator=(const BackgroundSettings&) = delete;
@@ -54,6 +62,8 @@ class BackgroundSettings : public SettingsBackend {
     bool writeAll(std::span<const SettingsEntry> entries) override;
     using SettingsBackend::write;
     bool valuesToCome(std::function<void()> whenRead) override;
+    // The file may have been changed by someone else: it is looked at now.
+    void lookNow();
 
     // Writes what is still waiting, for at most `within`, and ends the
     // thread. True when the thread has ended; false when the file system

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <sstream>
@@ -668,6 +669,37 @@ TEST_F(DesktopTest, TheAlarmClosesAnOpenMenu) {
     ASSERT_TRUE(waitUntil([&] { return !standbyWindow(clock.pid()); }, 3s))
         << "Shift did not close the alarm screen";
     EXPECT_TRUE(popupWindows(clock.pid()).empty()) << "the menu is open after the alarm screen";
+}
+
+// Another program (an editor, a sync tool) switches the alarm on in the
+// settings file while the clock runs: the alarm rings at its second. The
+// clock learns of the change when the file changes, not at a later look.
+TEST_F(DesktopTest, AnAlarmSetInTheFileByAnotherProgramRingsAtItsSecond) {
+    LaunchOptions options;
+    options.settings = SettingsValues{
+        {QStringLiteral("Optionen"), {{QStringLiteral("Alarm"), QStringLiteral("0")}}}};
+    options.fakeTime = QStringLiteral("2010-11-29 07:04:50");
+    auto& clock = startClock(options);
+    ASSERT_TRUE(clock.waitForWindow()) << "the clock window did not appear";
+    // The start's write of the backup place is in; the file is then
+    // written anew beside it and moved into its name, as editors do.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return !clock.settings()[QStringLiteral("Position")][QStringLiteral("YBackup")]
+                        .isEmpty();
+        },
+        3s));
+    SettingsValues values = clock.settings();
+    values[QStringLiteral("Optionen")][QStringLiteral("Alarm")] = QStringLiteral("1");
+    values[QStringLiteral("Optionen")][QStringLiteral("Alarmzeit")] = QStringLiteral("07:05:00");
+    const QString aside = clock.settingsPath() + QStringLiteral(".new");
+    writeSettingsFile(aside, values);
+    ASSERT_EQ(::rename(QFile::encodeName(aside).constData(),
+                       QFile::encodeName(clock.settingsPath()).constData()),
+              0);
+    EXPECT_TRUE(waitUntil([&] { return standbyWindow(clock.pid()).has_value(); }, 12s))
+        << "no alarm screen for the alarm set in the file";
+    xdotool({"key", "shift"});
 }
 
 // ---- Standby after idle time ------------------------------------------------------

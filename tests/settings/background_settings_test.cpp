@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -35,6 +36,7 @@ struct FileControl {
     std::map<std::string, std::string> values;
     std::vector<Entries> writes;
     int lockWaits = 0;
+    int looks = 0; // looks for outside changes
 
     void set(bool FileControl::*flag, bool on) {
         const std::lock_guard lock(mutex);
@@ -66,6 +68,7 @@ class FakeFile : public SettingsFile {
     bool takeInOutsideChange() override {
         std::unique_lock lock(control_->mutex);
         control_->waitWhileHung(lock);
+        ++control_->looks;
         return std::exchange(control_->outsideChange, false);
     }
     bool lockFree(std::chrono::milliseconds within) override {
@@ -102,13 +105,14 @@ class BackgroundSettingsTest : public ::testing::Test {
     // Held while the file is opened: a file system that hangs at start.
     std::shared_ptr<std::mutex> openGate = std::make_shared<std::mutex>();
 
-    std::unique_ptr<BackgroundSettings> makeStore(BackgroundTiming timing = kFast) {
+    std::unique_ptr<BackgroundSettings> makeStore(BackgroundTiming timing = kFast,
+                                                  std::function<bool()> watchFile = {}) {
         return std::make_unique<BackgroundSettings>(
             [control = control, gate = openGate] {
                 const std::lock_guard wait(*gate);
                 return std::make_unique<FakeFile>(control);
             },
-            "test.conf", timing);
+            "test.conf", timing, std::function<bool()>{}, std::move(watchFile));
     }
 
     // The time a call takes.
@@ -305,6 +309,49 @@ TEST_F(BackgroundSettingsTest, OutsideChangeIsTakenInBehindTheProgramsWaitingCha
     control->set(&FileControl::locked, false);
     EXPECT_TRUE(store->finish(1s));
     EXPECT_EQ(control->values.at("Function/Function"), "3");
+}
+
+// While the system tells of changes to the file, the file is looked at when
+// told, and otherwise only seldom; where it cannot tell (yet), every
+// second as before, asking again at each look.
+TEST_F(BackgroundSettingsTest, WhileChangesAreToldTheFileIsLookedAtWhenTold) {
+    control->values = {{"Optionen/Alarm", "0"}};
+    BackgroundTiming timing = kFast;
+    timing.lookEveryWhenTold = 10s;
+    std::atomic<bool> told{false};
+    std::atomic<int> asked{0};
+    auto store = makeStore(timing, [&] {
+        ++asked;
+        return told.load();
+    });
+    const auto looks = [&] {
+        const std::lock_guard lock(control->mutex);
+        return control->looks;
+    };
+    std::this_thread::sleep_for(200ms);
+    EXPECT_GE(looks(), 3) << "without notices the file is looked at every 20 ms";
+    EXPECT_GE(asked.load(), 3) << "asked again at each look";
+
+    // The next look finds the notices in place.
+    const int askedBefore = asked.load();
+    told = true;
+    const auto found = Clock::now() + 2s;
+    while (asked.load() == askedBefore && Clock::now() < found)
+        std::this_thread::sleep_for(5ms);
+    const int before = looks();
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(looks(), before) << "looked at although nobody told of a change";
+
+    {
+        const std::lock_guard lock(control->mutex);
+        control->values = {{"Optionen/Alarm", "1"}};
+        control->outsideChange = true;
+    }
+    store->lookNow();
+    const auto deadline = Clock::now() + 2s;
+    while (store->read("Optionen", "Alarm") != "1" && Clock::now() < deadline)
+        std::this_thread::sleep_for(5ms);
+    EXPECT_EQ(store->read("Optionen", "Alarm"), "1") << "the change told of was not taken in";
 }
 
 // The end: what waits is written if the file lets it within the time given;
