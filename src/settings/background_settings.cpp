@@ -140,6 +140,11 @@ bool BackgroundSettings::valuesToCome(std::function<void()> whenRead) {
     return true;
 }
 
+bool BackgroundSettings::failureStands() const {
+    const std::lock_guard lock(shared_->mutex);
+    return !shared_->lastSaved;
+}
+
 void BackgroundSettings::lookNow() {
     const std::lock_guard lock(shared_->mutex);
     shared_->lookAsked = true;

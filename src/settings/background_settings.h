@@ -60,6 +60,7 @@ class BackgroundSettings : public SettingsBackend {
     // Takes the values at once. True unless the write was answered with a
     // failure, or a failure of the last answered write still stands.
     bool writeAll(std::span<const SettingsEntry> entries) override;
+    bool failureStands() const override;
     using SettingsBackend::write;
     bool valuesToCome(std::function<void()> whenRead) override;
     // The file may have been changed by someone else: it is looked at now.

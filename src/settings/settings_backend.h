@@ -39,6 +39,10 @@ class SettingsBackend {
         return false;
     }
 
+    // A change the store took could not be made durable, and no write has
+    // made it so since: values read from the store may not be in it.
+    virtual bool failureStands() const { return false; }
+
     // Creates or replaces one value.
     bool write(std::string_view section, std::string_view key, std::string_view value) {
         const SettingsEntry entry{section, key, value};

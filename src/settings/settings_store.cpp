@@ -18,10 +18,11 @@ bool SettingsStore::write(Setting s, std::string_view value) {
 }
 
 bool SettingsStore::holds(std::span<const SettingWrite> values) const {
-    return std::all_of(values.begin(), values.end(), [this](const SettingWrite& w) {
-        const SettingInfo& info = settingInfo(w.setting);
-        return backend_.read(info.section, info.key) == w.value;
-    });
+    return !backend_.failureStands() &&
+           std::all_of(values.begin(), values.end(), [this](const SettingWrite& w) {
+               const SettingInfo& info = settingInfo(w.setting);
+               return backend_.read(info.section, info.key) == w.value;
+           });
 }
 
 bool SettingsStore::write(std::span<const SettingWrite> values) {

@@ -32,8 +32,9 @@ class SettingsStore {
     bool write(std::initializer_list<SettingWrite> values) {
         return write(std::span(values.begin(), values.size()));
     }
-    // Whether the store holds every one of these values already; a setting
-    // that is absent (read as its default) is not held.
+    // Whether the store holds every one of these values already, saved; a
+    // setting that is absent (read as its default) is not held, and nothing
+    // is while a failed write stands (writing again saves what failed).
     bool holds(std::span<const SettingWrite> values) const;
 
   private:

@@ -220,6 +220,22 @@ TEST_F(ClockAppTest, AnEndWithThePlaceAlreadyStoredWritesNothing) {
     EXPECT_TRUE(settings.changeSizes.empty()) << "the same place was written again";
 }
 
+// After a write that failed (a full disk), the end writes the place again
+// however it stands: a store such as the settings file then saves what
+// failed with it.
+TEST_F(ClockAppTest, AnEndAfterAFailedWriteWritesThePlaceAgain) {
+    ClockApp& a = load();
+    QTest::mousePress(&panel(), Qt::LeftButton, {}, QPoint(60, 10));
+    QTest::mouseMove(&panel(), QPoint(80, 25));
+    QTest::mouseRelease(&panel(), Qt::LeftButton, {}, QPoint(80, 25));
+    settings.failWrites = true;
+    QTest::mouseClick(&control(QStringLiteral("Picture2")), Qt::LeftButton, {}, QPoint(10, 10));
+    settings.failWrites = false;
+    settings.changeSizes.clear();
+    a.shutdown();
+    EXPECT_EQ(settings.changeSizes, std::vector<std::size_t>{2});
+}
+
 // A window manager may leave Qt believing the window stands at 0,0 while it
 // stands where it was put: the stored place and a drag follow the window
 // system, not that report.

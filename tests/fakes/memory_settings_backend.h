@@ -52,10 +52,13 @@ class MemorySettingsBackend : public SettingsBackend {
         return it->second;
     }
 
+    bool failureStands() const override { return lastFailed_; }
+
     bool writeAll(std::span<const SettingsEntry> entries) override {
         changeSizes.push_back(entries.size());
         for (const SettingsEntry& e : entries)
             writes.emplace_back(path(e.section, e.key), std::string(e.value));
+        lastFailed_ = failWrites;
         if (failWrites)
             return false;
         for (const SettingsEntry& e : entries)
@@ -64,6 +67,7 @@ class MemorySettingsBackend : public SettingsBackend {
     }
 
   private:
+    bool lastFailed_ = false;
     static std::string path(std::string_view section, std::string_view key) {
         return std::string(section) + "/" + std::string(key);
     }

@@ -42,6 +42,14 @@ TEST(SettingsStore, HoldsOnlyValuesThatAreStoredAlike) {
     const SettingWrite moved[] = {{Setting::X, "4500"}, {Setting::Y, "3015"}};
     EXPECT_TRUE(store.holds(place));
     EXPECT_FALSE(store.holds(moved));
+
+    // A failed write stands: the values held may not be saved.
+    backend.failWrites = true;
+    store.write(Setting::Reading, "2");
+    EXPECT_FALSE(store.holds(place));
+    backend.failWrites = false;
+    store.write(Setting::Reading, "2");
+    EXPECT_TRUE(store.holds(place));
 }
 
 TEST(SettingsTable, EntriesAreInEnumOrder) {
