@@ -11,7 +11,7 @@ build=${1:-build-windows}
 linux_build=${2:-build}
 
 "$root/scripts/install-deps.sh" >&2
-"$root/scripts/windows/build.sh" "$build" core_tests ui_tests take_foreground windows_package
+"$root/scripts/windows/build.sh" "$build" core_tests ui_tests foreign_window_geometry windows_package
 
 # The Linux program, alone, for the comparison of the faces.
 if [ ! -f "$linux_build/CMakeCache.txt" ]; then

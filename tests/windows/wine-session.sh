@@ -35,13 +35,24 @@ wine_session_start() { # DIR
     "$WINE64" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'MS Sans Serif' \
         /t REG_SZ /d 'DejaVu Sans' /f >/dev/null 2>&1
     local deadline=$((SECONDS + 20))
-    until pgrep -f -u "$(id -u)" 'explorer.exe /desktop' >/dev/null; do
+    until _wine_desktop_up; do
         if ((SECONDS > deadline)); then
             echo "wine-session: Wine's desktop process did not start" >&2
             return 1
         fi
         sleep 0.1
     done
+}
+
+# The desktop process of this prefix: other Wine sessions of the same user
+# (another test, a benchmark) run explorers of their own, told apart by the
+# prefix in their environment.
+_wine_desktop_up() {
+    local pid
+    for pid in $(pgrep -f -u "$(id -u)" 'explorer.exe /desktop'); do
+        tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" && return 0
+    done
+    return 1
 }
 
 wine_run() {

@@ -255,6 +255,27 @@ fi
 tray_icon() {
     xwininfo -tree -name panel 2>/dev/null | awk '/"explorer.exe"/ { print $1; exit }' | grep .
 }
+# Wine keeps windows of its own for the X windows around a docked icon (the
+# tray's socket, its panel, the window manager's frame) and finds the window
+# under a click among them. It can miss the panel growing to hold the icon
+# and keep it 2 pixels wide; then every click on the icon lands on the panel
+# and never reaches the program (tests/windows/foreign_window_geometry.cpp).
+# Before each click on the icon Wine's picture is set to the X server's, and
+# any mismatch is told.
+match_wine_to_x_windows() {
+    local xwin x y w h info ax ay aw ah
+    while read -r xwin x y w h; do
+        info=$(xwininfo -id "$xwin" 2>/dev/null) || continue
+        ax=$(sed -n 's/^ *Absolute upper-left X: *//p' <<<"$info")
+        ay=$(sed -n 's/^ *Absolute upper-left Y: *//p' <<<"$info")
+        aw=$(sed -n 's/^ *Width: *//p' <<<"$info")
+        ah=$(sed -n 's/^ *Height: *//p' <<<"$info")
+        [[ "$x $y $w $h" == "$ax $ay $aw $ah" ]] && continue
+        echo "  (Wine had X window $xwin at $x,$y ${w}x$h, the X server at $ax,$ay ${aw}x$ah: set to the X server's)"
+        wine_run "$build/foreign_window_geometry.exe" "$xwin" "$ax" "$ay" "$aw" "$ah" ||
+            echo "  (could not set Wine's window for $xwin)" >&2
+    done < <(wine_run "$build/foreign_window_geometry.exe" 2>/dev/null | tr -d '\r')
+}
 if within 10 tray_icon >/dev/null; then
     icon=$(tray_icon)
     pass "the tray icon is docked in the notification area"
@@ -278,22 +299,16 @@ menu_window() { menu_windows | head -1 | grep .; }
 # in the Windows style at 96 dpi, separators included.
 declare -A menu_row=([Info]=12 [Anzeige]=43 [Standby]=75 [OnTop]=106 [Optionen]=127 [Beenden]=158)
 declare -A reading_row=([Uhrzeit]=12 [Datum]=33 [Sternzeit]=54)
-# A right click on the icon, and a second one if no menu came. Now and then
-# Wine's explorer keeps a click on the icon from the program: once its
-# stand-in for the tray's panel, or the icon's window, holds the foreground,
-# the press goes to that window (seen in Wine's message log) and nothing at
-# all reaches the program, click after click. Before the second click
-# another program takes the foreground for a moment and ends, as a user
-# turns to another program (tests/windows/take_foreground.cpp); that lets
-# the clicks reach the program again in most runs, not yet in all. The menu
-# must still open from a right click on the icon and nothing else.
-hand_foreground_on() { wine_run "$build/take_foreground.exe" >/dev/null 2>&1; }
+# A right click on the icon, and a second one if no menu came, as a user
+# clicks again. The menu must open from a right click on the icon and
+# nothing else.
+right_click_icon() {
+    match_wine_to_x_windows
+    xdotool mousemove --window "$(tray_icon)" 10 10 click 3
+    within 5 menu_window >/dev/null
+}
 open_tray_menu() {
-    xdotool mousemove --window "$(tray_icon)" 10 10 click 3
-    within 5 menu_window >/dev/null && return 0
-    hand_foreground_on
-    xdotool mousemove --window "$(tray_icon)" 10 10 click 3
-    within 5 menu_window >/dev/null && return 0
+    right_click_icon || right_click_icon && return 0
     echo "  (no menu after two right clicks on the icon)" >&2
     return 1
 }
@@ -335,10 +350,11 @@ if [[ -n $icon ]]; then
     # A left double click: the standby screen covers the screen; a key ends
     # it. A second double click if none came, as for the right click.
     double_click_icon() {
+        match_wine_to_x_windows
         xdotool mousemove --window "$(tray_icon)" 10 10 click --repeat 2 --delay 80 1
         within 5 full_screen_window >/dev/null
     }
-    if double_click_icon || { hand_foreground_on && double_click_icon; }; then
+    if double_click_icon || double_click_icon; then
         pass "a double click on the tray icon opens the standby screen over the whole screen"
         sleep 0.5
         xdotool key shift
