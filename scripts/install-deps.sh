@@ -18,9 +18,9 @@ set -euo pipefail
 # The compiler, CMake and the libraries the program is built against; the
 # font is what the dialogs are drawn in where no other is installed.
 build_pkgs=(cmake ninja-build g++ make pkg-config
-  qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-svg-dev qt6-qpa-plugins
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-qpa-plugins
   libgl-dev libx11-dev libxcb1-dev libxfixes-dev libxss-dev libxext-dev libxi-dev
-  libpulse-dev libwayland-dev wayland-protocols plasma-wayland-protocols fonts-dejavu-core)
+  libpulse-dev libsndfile1-dev libwayland-dev wayland-protocols plasma-wayland-protocols fonts-dejavu-core)
 # What scripts/run-clock.sh runs for a private desktop: the X server, the
 # window manager, the tray, the sound server, and the tools that find the
 # clock's window and take the screenshot.

@@ -1,7 +1,7 @@
 #include "platform/pulse/pulse_sound_player.h"
 
 #include "platform/linux/regular_file.h"
-#include "platform/qt/wave_file.h"
+#include "platform/linux/wave_file.h"
 
 #include <QApplication>
 #include <QString>
@@ -44,27 +44,25 @@ void warn(const char* message) {
 using SampleFormat = pa_sample_spec;
 
 // The server's name for the sample format of a decoded wave file.
-std::optional<SampleFormat> sampleFormatOf(const QAudioFormat& format) {
+std::optional<SampleFormat> sampleFormatOf(const WaveFile::Format& format) {
     SampleFormat sample{};
-    switch (format.sampleFormat()) {
-    case QAudioFormat::UInt8:
+    switch (format.type) {
+    case WaveFile::SampleType::UInt8:
         sample.format = PA_SAMPLE_U8;
         break;
-    case QAudioFormat::Int16:
+    case WaveFile::SampleType::Int16:
         sample.format = PA_SAMPLE_S16NE;
         break;
-    case QAudioFormat::Int32:
+    case WaveFile::SampleType::Int32:
         sample.format = PA_SAMPLE_S32NE;
         break;
-    case QAudioFormat::Float:
+    case WaveFile::SampleType::Float32:
         sample.format = PA_SAMPLE_FLOAT32NE;
         break;
-    default:
-        return std::nullopt;
     }
-    sample.rate = std::uint32_t(format.sampleRate());
-    sample.channels = std::uint8_t(format.channelCount());
-    if (format.channelCount() > int(PA_CHANNELS_MAX) || !pa_sample_spec_valid(&sample))
+    sample.rate = std::uint32_t(format.sampleRate);
+    sample.channels = std::uint8_t(format.channels);
+    if (format.channels > int(PA_CHANNELS_MAX) || !pa_sample_spec_valid(&sample))
         return std::nullopt;
     return sample;
 }

@@ -3,12 +3,14 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QSocketNotifier>
 
 #include <cerrno>
+#include <cstring>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace vekta {
@@ -50,11 +52,47 @@ QString socketFolder() {
 }
 
 // Whether the process at the other end of the connection runs as this user.
-bool peerIsThisUser(qintptr descriptor) {
+bool peerIsThisUser(int descriptor) {
     ucred peer{};
     socklen_t size = sizeof peer;
-    return ::getsockopt(int(descriptor), SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 &&
+    return ::getsockopt(descriptor, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 &&
            peer.uid == ::getuid();
+}
+
+// The address of the socket at `path`; false when the path is too long for
+// one.
+bool addressOf(const QByteArray& path, sockaddr_un& address) {
+    address = {};
+    address.sun_family = AF_UNIX;
+    if (path.isEmpty() || path.size() >= qsizetype(sizeof address.sun_path))
+        return false;
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    return true;
+}
+
+const sockaddr* asAddress(const sockaddr_un& address) {
+    return reinterpret_cast<const sockaddr*>(&address);
+}
+
+// Asks the clock listening at `address` to come forward; false when none
+// of this user's answers there.
+bool callRunningInstance(const sockaddr_un& address) {
+    const int call = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (call < 0)
+        return false;
+    // A clock whose queue of calls is full must take this one within half a
+    // second, or it counts as gone.
+    const timeval within{0, 500'000};
+    ::setsockopt(call, SOL_SOCKET, SO_SNDTIMEO, &within, sizeof within);
+    bool answered = false;
+    if (::connect(call, asAddress(address), sizeof address) == 0 && peerIsThisUser(call)) {
+        // The connection is the request; the line says what it is for. It
+        // lies in the running clock's queue already: nothing to wait for.
+        ::send(call, "raise\n", 6, MSG_NOSIGNAL);
+        answered = true;
+    }
+    ::close(call);
+    return answered;
 }
 
 } // namespace
@@ -66,34 +104,74 @@ SingleInstance::SingleInstance(const QString& key, QObject* parent) : QObject(pa
         socketFolder() + QStringLiteral("/vekta-dezez-%1.socket").arg(QString::fromLatin1(hash));
 }
 
+SingleInstance::~SingleInstance() {
+    if (listening_ < 0)
+        return;
+    delete calls_;
+    ::close(listening_);
+    const QByteArray path = QFile::encodeName(name_);
+    struct stat st {};
+    if (::lstat(path.constData(), &st) == 0 && st.st_dev == socketDevice_ &&
+        st.st_ino == socketInode_)
+        ::unlink(path.constData());
+}
+
 bool SingleInstance::handOverToRunningInstance() {
-    QLocalSocket probe;
-    probe.connectToServer(name_);
-    if (probe.waitForConnected(500) && peerIsThisUser(probe.socketDescriptor())) {
-        probe.write("raise\n");
-        probe.waitForBytesWritten(500);
-        probe.disconnectFromServer();
+    sockaddr_un address;
+    if (!addressOf(QFile::encodeName(name_), address))
+        return false;
+    if (callRunningInstance(address))
         return true;
-    }
-    probe.abort();
-    server_ = new QLocalServer(this);
-    server_->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!server_->listen(name_)) {
-        // A socket left behind by a clock that was killed: nobody answered on
-        // it above, so it is stale.
-        QLocalServer::removeServer(name_);
-        server_->listen(name_);
-    }
-    connect(server_, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket* peer = server_->nextPendingConnection()) {
-            connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
-            if (peerIsThisUser(peer->socketDescriptor()))
-                emit activationRequested();
-            else
-                peer->abort();
-        }
-    });
+    listen();
     return false;
+}
+
+void SingleInstance::listen() {
+    const QByteArray path = QFile::encodeName(name_);
+    sockaddr_un address;
+    addressOf(path, address);
+    const int server = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (server < 0)
+        return;
+    int bound = ::bind(server, asAddress(address), sizeof address);
+    struct stat st {};
+    if (bound != 0 && errno == EADDRINUSE && ::lstat(path.constData(), &st) == 0 &&
+        S_ISSOCK(st.st_mode)) {
+        // A socket left behind by a clock that was killed: nobody answered
+        // on it above, so it is stale.
+        ::unlink(path.constData());
+        bound = ::bind(server, asAddress(address), sizeof address);
+    }
+    if (bound != 0) {
+        ::close(server);
+        return;
+    }
+    if (::chmod(path.constData(), 0600) != 0 || ::listen(server, 16) != 0 ||
+        ::lstat(path.constData(), &st) != 0) {
+        ::unlink(path.constData());
+        ::close(server);
+        return;
+    }
+    listening_ = server;
+    socketDevice_ = st.st_dev;
+    socketInode_ = st.st_ino;
+    calls_ = new QSocketNotifier(server, QSocketNotifier::Read, this);
+    connect(calls_, &QSocketNotifier::activated, this, &SingleInstance::takeCalls);
+}
+
+void SingleInstance::takeCalls() {
+    for (;;) {
+        const int peer = ::accept4(listening_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (peer < 0) {
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            return; // none waiting
+        }
+        const bool sameUser = peerIsThisUser(peer);
+        ::close(peer);
+        if (sameUser)
+            emit activationRequested();
+    }
 }
 
 QString SingleInstance::socketPath() const {

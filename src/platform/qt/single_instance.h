@@ -3,7 +3,9 @@
 #include <QObject>
 #include <QString>
 
-class QLocalServer;
+#include <sys/types.h>
+
+class QSocketNotifier;
 
 namespace vekta {
 
@@ -17,6 +19,9 @@ class SingleInstance : public QObject {
   public:
     // `key` names what must not be shared, e.g. the settings file's path.
     explicit SingleInstance(const QString& key, QObject* parent = nullptr);
+    // Stops listening and lets the socket go, unless another instance has
+    // taken its place since.
+    ~SingleInstance() override;
 
     // True when another instance was running and has been asked to come
     // forward; this one should end. Otherwise starts listening.
@@ -28,8 +33,16 @@ class SingleInstance : public QObject {
     void activationRequested();
 
   private:
+    void listen();
+    // Takes the waiting connections, each one a start asking for the clock.
+    void takeCalls();
+
     QString name_;
-    QLocalServer* server_ = nullptr;
+    int listening_ = -1;
+    QSocketNotifier* calls_ = nullptr;
+    // The socket file this instance made, told apart from one made later.
+    dev_t socketDevice_ = 0;
+    ino_t socketInode_ = 0;
 };
 
 } // namespace vekta

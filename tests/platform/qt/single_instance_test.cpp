@@ -7,7 +7,12 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace vekta {
@@ -76,6 +81,41 @@ TEST_F(SingleInstanceTest, ASecondStartHandsOverWhateverTmpdirSays) {
     // Another settings file is another clock.
     SingleInstance other(dir.filePath(QStringLiteral("other.conf")));
     EXPECT_FALSE(other.handOverToRunningInstance());
+}
+
+// A clock killed outright leaves its socket behind: the next start takes
+// the place and is found by the one after; the socket goes with the clock
+// that made it, and only with that one.
+TEST_F(SingleInstanceTest, AStaleSocketIsReplacedAndTheSocketGoesWithItsClock) {
+    ::chmod(runtime.constData(), 0700);
+    const ScopedEnvironment inRuntime("XDG_RUNTIME_DIR", &runtime);
+    const QString path = SingleInstance(key).socketPath();
+    {
+        // Bound and closed without ever listening: what a killed clock leaves.
+        const int stale = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray name = QFile::encodeName(path);
+        ASSERT_LT(size_t(name.size()), sizeof address.sun_path);
+        std::copy(name.begin(), name.end(), address.sun_path);
+        ASSERT_EQ(::bind(stale, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        ::close(stale);
+    }
+    auto first = std::make_unique<SingleInstance>(key);
+    EXPECT_FALSE(first->handOverToRunningInstance()) << "the stale socket was taken for a clock";
+    QSignalSpy asked(first.get(), &SingleInstance::activationRequested);
+    EXPECT_TRUE(SingleInstance(key).handOverToRunningInstance()) << "the new clock is not found";
+    EXPECT_TRUE(asked.wait(2000));
+
+    // A clock that took the place meanwhile keeps it when the first one ends.
+    ASSERT_TRUE(QFile::remove(path));
+    auto second = std::make_unique<SingleInstance>(key);
+    EXPECT_FALSE(second->handOverToRunningInstance());
+    first.reset();
+    EXPECT_TRUE(QFileInfo::exists(path)) << "the ending clock removed another clock's socket";
+    EXPECT_TRUE(SingleInstance(key).handOverToRunningInstance());
+    second.reset();
+    EXPECT_FALSE(QFileInfo::exists(path)) << "the socket outlived its clock";
 }
 
 // Without a private runtime folder the socket goes to a folder of the
