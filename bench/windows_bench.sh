@@ -90,7 +90,7 @@ measure() { # NAME PID [EXTRA_PID]
 echo "seconds=$seconds" >"$out"
 wine_spawn "$work/windows.log" 'C:\VEKTA-Dezez\vekta-dezez.exe'
 windows_pid=$WINE_LAST_PID
-measure windows "$windows_pid" "$(pgrep -n -f wineserver)"
+measure windows "$windows_pid" "$(wine_session_pid wineserver || true)"
 wine_session_stop
 
 mkdir -p "$work/config"

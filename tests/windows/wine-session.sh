@@ -44,16 +44,22 @@ wine_session_start() { # DIR
     done
 }
 
-# The desktop process of this prefix: other Wine sessions of the same user
-# (another test, a benchmark) run explorers of their own, told apart by the
-# prefix in their environment.
-_wine_desktop_up() {
+# A process of this prefix whose command line matches PATTERN:
+# other Wine sessions of the same user (another test, a benchmark) run
+# processes of their own, told apart by the prefix in their environment.
+wine_session_pid() { # PATTERN
     local pid
-    for pid in $(pgrep -f -u "$(id -u)" 'explorer.exe /desktop'); do
-        tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" && return 0
+    for pid in $(pgrep -f -u "$(id -u)" "$1"); do
+        if tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX"; then
+            echo "$pid"
+            return 0
+        fi
     done
     return 1
 }
+
+# The desktop process of this prefix.
+_wine_desktop_up() { wine_session_pid 'explorer.exe /desktop' >/dev/null; }
 
 wine_run() {
     "$WINE64" "$@"
