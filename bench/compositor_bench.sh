@@ -9,12 +9,14 @@
 #
 # COMPOSITOR is sway, mutter or gnome-shell. Two windows of BENCH_SECONDS,
 # each after the window is up and BENCH_SETTLE seconds more:
-# - at rest: the clock with standby after ten idle minutes, left alone;
+# - rest: the clock with standby after ten idle minutes, left alone;
 # - standby: the clock started again with standby after 5 s of idle time
 #   ("SSaverTime" 0.1), which nobody interrupts: the compositor's idle notice
 #   opens the standby screen.
-# Context switches of all the clock's threads and of its main thread alone.
-# OUT gets key=value lines (rest_seconds, rest_switches, ..., standby_...).
+# Context switches of all the clock's threads (also the voluntary ones
+# alone) and of its main thread. OUT gets key=value lines: rest_seconds,
+# rest_switches, rest_voluntary_switches, rest_main_switches, rest_threads
+# and the same for standby.
 # Nothing and status 77, with a line saying why, when the compositor or a
 # tool it needs is not installed.
 set -euo pipefail
@@ -67,43 +69,72 @@ sway)
     start_sway
     ;;
 mutter)
-    skip_without mutter Xwayland xwininfo ss dbus-daemon
+    skip_without mutter Xwayland xwininfo ss dbus-daemon python3
     mkdir -m 700 "$work/xdg" "$work/home" "$work/config"
     start_bus bus "$work/xdg"
     start_mutter "$wayland_name"
     ;;
 gnome-shell)
-    skip_without gnome-shell Xwayland gsettings xwininfo dbus-daemon
+    skip_without gnome-shell Xwayland gsettings xwininfo dbus-daemon python3
     mkdir -m 700 "$work/xdg" "$work/home" "$work/config"
     start_gnome_shell "$wayland_name" "$desktop/tools/gnome_shell_eval.py" \
         "$desktop/tools/gnome-shell-unsafe-mode@vekta.test"
     ;;
 esac
+if [[ $compositor != sway ]]; then
+    # Pointer input through the remote desktop; the pointer rests in the
+    # lower right corner, away from the clock and from the shell's hot
+    # corner. (Headless sway has no pointer at all.)
+    start_input "$desktop/tools/mutter_input.py" "$work/input.log"
+    send move 5000 5000
+fi
 
-# Context switches, voluntary and not, of all live threads of PID, or of
-# its main thread alone (the file /proc/PID/status).
-switches() { # FILE...
-    awk '/^(voluntary|nonvoluntary)_ctxt_switches/ { s += $2 } END { print s }' "$@"
+# GNOME's idle monitor fires an idle watch at once when the seat has been
+# idle longer than the watch's time already, as it has when nobody has
+# touched anything since the compositor started; in one run of a dozen the
+# clock then never opened its standby screen. A little input two seconds
+# after the clock's start lets the seat go idle again while the clock is
+# listening, as when a user has just started it.
+input_after_start() {
+    if [[ $compositor == sway ]]; then return 0; fi
+    sleep 2
+    send move -1 -1
+    send move 1 1
+}
+
+# Context switches counted in the FILEs (/proc/PID/task/*/status for all
+# live threads of PID, /proc/PID/status for its main thread alone): KIND
+# "all", voluntary and not, or "voluntary" (the thread slept; the others
+# are the machine's load taking the CPU away).
+switches() { # KIND FILE...
+    local kind=$1
+    shift
+    awk -v kind="$kind" '/^(voluntary|nonvoluntary)_ctxt_switches/ {
+            if (kind == "all" || $1 ~ /^voluntary/) s += $2
+        } END { print s }' "$@"
 }
 
 # Waits BENCH_SETTLE seconds, then writes the clock's context switches over
 # BENCH_SECONDS as NAME_seconds, NAME_switches, NAME_main_switches and
 # NAME_threads.
 measure() { # PID NAME
-    local pid=$1 name=$2 s0 m0 t0 s1 m1 t1 tasks
+    local pid=$1 name=$2 s0 v0 m0 t0 s1 v1 m1 t1 tasks
     sleep "$settle"
-    s0=$(switches /proc/"$pid"/task/*/status)
-    m0=$(switches "/proc/$pid/status")
+    s0=$(switches all /proc/"$pid"/task/*/status)
+    v0=$(switches voluntary /proc/"$pid"/task/*/status)
+    m0=$(switches all "/proc/$pid/status")
     t0=$EPOCHREALTIME
     sleep "$seconds"
-    s1=$(switches /proc/"$pid"/task/*/status)
-    m1=$(switches "/proc/$pid/status")
+    s1=$(switches all /proc/"$pid"/task/*/status)
+    v1=$(switches voluntary /proc/"$pid"/task/*/status)
+    m1=$(switches all "/proc/$pid/status")
     t1=$EPOCHREALTIME
     alive "$pid" || fail "the clock ended"
     tasks=("/proc/$pid/task"/*)
     {
         echo "${name}_seconds=$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.3f", b - a }')"
         echo "${name}_switches=$((s1 - s0))"
+        echo "${name}_voluntary_switches=$((v1 - v0))"
         echo "${name}_main_switches=$((m1 - m0))"
         echo "${name}_threads=${#tasks[@]}"
     } >>"$out"
@@ -116,6 +147,7 @@ standby_after_idle 10
 spawn "$work/clock.log" QT_QPA_PLATFORM=xcb "$binary"
 clock=$!
 wait_for 15 clock_window Form2 >/dev/null || fail "no clock window"
+input_after_start
 measure "$clock" rest
 kill -TERM "$clock"
 wait_for 5 bash -c "! kill -0 $clock 2>/dev/null" || fail "the clock did not end on SIGTERM"
@@ -125,6 +157,7 @@ standby_after_idle 0.1
 spawn "$work/clock-standby.log" QT_QPA_PLATFORM=xcb "$binary"
 clock=$!
 wait_for 15 clock_window Form2 >/dev/null || fail "no clock window on the second start"
+input_after_start
 wait_for 30 clock_window Form5 >/dev/null || fail "no standby screen after 5 s of idle time"
 measure "$clock" standby
 clock_window Form5 >/dev/null || fail "the standby screen closed while nobody touched anything"
