@@ -115,8 +115,8 @@ switches() { # KIND FILE...
 }
 
 # Waits BENCH_SETTLE seconds, then writes the clock's context switches over
-# BENCH_SECONDS as NAME_seconds, NAME_switches, NAME_main_switches and
-# NAME_threads.
+# BENCH_SECONDS as NAME_seconds, NAME_switches, NAME_voluntary_switches,
+# NAME_main_switches and NAME_threads.
 measure() { # PID NAME
     local pid=$1 name=$2 s0 v0 m0 t0 s1 v1 m1 t1 tasks
     sleep "$settle"
