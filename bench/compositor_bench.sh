@@ -89,12 +89,12 @@ if [[ $compositor != sway ]]; then
     send move 5000 5000
 fi
 
-# GNOME's idle monitor fires an idle watch at once when the seat has been
-# idle longer than the watch's time already, as it has when nobody has
-# touched anything since the compositor started; in one run of a dozen the
-# clock then never opened its standby screen. A little input two seconds
-# after the clock's start lets the seat go idle again while the clock is
-# listening, as when a user has just started it.
+# A little input two seconds after each start of the clock, as from a user
+# who has just started it: the seat goes idle again while the clock is
+# listening. Without it GNOME's idle monitor fires the clock's idle watch at
+# once (the seat has been idle since the compositor started), and once in a
+# dozen runs under mutter the clock opened no standby screen at all (not
+# seen again in 25 starts; the cause is not known).
 input_after_start() {
     if [[ $compositor == sway ]]; then return 0; fi
     sleep 2
