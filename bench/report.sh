@@ -264,8 +264,10 @@ private session bus, started as the desktop tests start it (sway 1.7 with
 waybar as its tray, run as nobody; mutter 43 bare; GNOME Shell 43 with its
 AppIndicator extension), one after the other; the clock at rest with idle
 standby after 10 minutes, then started again with "SSaverTime" 0.1, the
-standby screen opened by the compositor's idle notice; switches summed over
-the live threads over the same window as on X11. Ticks: Google Benchmark, median CPU time
+standby screen opened by the compositor's idle notice; under mutter and
+GNOME Shell the pointer rests in the lower right corner, moved by a pixel
+two seconds after each start; switches summed over the live threads over
+the same window as on X11. Ticks: Google Benchmark, median CPU time
 of 5 repetitions; widget ticks on the real clock window (offscreen platform) with
 the test fakes, so they leave out the real services that the last two rows
 show. (The Debian build of Google Benchmark calls itself a debug build; that
