@@ -33,7 +33,9 @@ calc() { # FORMAT EXPRESSION OPERANDS...
     awk -v fmt="$fmt" "BEGIN { a = ${1:-0}; b = ${2:-0}; c = ${3:-0}; d = ${4:-0}; x = $expr; printf fmt, x }"
 }
 
-per_second() { calc "${3:-%.0f}" 'a / b' "$(val "$res/$1" "$2")" "$(val "$res/$1" seconds)"; }
+per_second() { # FILE KEY [FORMAT [SECONDS-KEY]]
+    calc "${3:-%.0f}" 'a / b' "$(val "$res/$1" "$2")" "$(val "$res/$1" "${4:-seconds}")"
+}
 per_hour() { # FILE KEY DIVISOR
     calc '%.2f' "a / $3 / b * 3600" "$(val "$res/$1" "$2")" "$(val "$res/$1" seconds)"
 }
@@ -120,10 +122,17 @@ row "seconds skipped" "$c_skip" "-" "$x_skip" "0" 'a == 0'
 row "seconds shown twice" "$c_twice" "-" "$x_twice" "0" 'a == 0'
 row "user-space instructions/s (callgrind)" "${ir[@]}" "<= 0.5 x minimal" 'a <= 0.5 * b'
 row "context switches/s (all threads)" "${cs[@]}" "<= 1.2" 'a <= 1.2'
-row "context switches/s, XWayland in mutter" "$(per_second mutter.clock switches %.2f)" "-" "${cs[2]}" \
-    "<= 1.2" 'a <= 1.2'
 row "context switches/s, standby screen up" "$(per_second steady.standby switches %.2f)" "-" "${cs[2]}" \
     "<= 1.2" 'a <= 1.2'
+# Under XWayland in each Wayland compositor, at rest and with the standby
+# screen up (bench/compositor_bench.sh); xclock's figure is the one on X11.
+for compositor in sway mutter gnome-shell; do
+    for state in rest standby; do
+        row "context switches/s, XWayland in $compositor, $state" \
+            "$(per_second "compositor.$compositor" "${state}_switches" %.2f "${state}_seconds")" "-" "${cs[2]}" \
+            "<= 1.2" 'a <= 1.2'
+    done
+done
 row "resident memory VmRSS (MiB)" "${rss[@]}" "<= 1.3 x minimal" 'a <= 1.3 * b'
 row "peak resident memory VmHWM (MiB)" "${hwm[@]}" "" ""
 row "CPU s/hour (utime+stime)" "${cpu[@]}" "" ""
@@ -201,7 +210,7 @@ tick gb_widget.json BM_SystemLocalClockRead "real: one SystemLocalClock::read" "
         "(seconds on screen watched over as long, separately);" \
         "callgrind window $(val "$res/cg.clock" seconds) s; CLK_TCK $hz."
     echo
-    printf '%-50s | %-26s | %-10s | %-10s | %-13s | %-16s | %s\n' \
+    printf '%-54s | %-26s | %-10s | %-10s | %-13s | %-16s | %s\n' \
         figure clock "minimal Qt" xclock "x min / x xcl" goal "met?"
     printf '%.0s-' {1..150}
     echo
@@ -222,7 +231,7 @@ tick gb_widget.json BM_SystemLocalClockRead "real: one SystemLocalClock::read" "
                 met=$(awk -v a="$a" -v b="${b:-0}" -v c="${c:-0}" "BEGIN { print ($test) ? \"yes\" : \"NO\" }")
             fi
         fi
-        printf '%-50s | %-26s | %-10s | %-10s | %-13s | %-16s | %s\n' \
+        printf '%-54s | %-26s | %-10s | %-10s | %-13s | %-16s | %s\n' \
             "$name" "${a:-n/a}" "${b:-n/a}" "${c:-n/a}" "$rat" "$goal" "$met"
     done
     echo
@@ -254,7 +263,15 @@ double click from the second press until the screen is black, the alarm
 from the start of the alarm second (libfaketime offset to a whole real
 second) until the screen is black; idle standby with "SSaverTime" 0.1
 (5 s) from an XTest pointer move to a new place (or a key) until the
-screen is black. Ticks: Google Benchmark, median CPU time
+screen is black. Under XWayland: each compositor headless (1280x1024) on a
+private session bus, started as the desktop tests start it (sway 1.7 with
+waybar as its tray, run as nobody; mutter 43 bare; GNOME Shell 43 with its
+AppIndicator extension), one after the other; the clock at rest with idle
+standby after 10 minutes, then started again with "SSaverTime" 0.1, the
+standby screen opened by the compositor's idle notice; under mutter and
+GNOME Shell the pointer rests in the lower right corner, moved by a pixel
+two seconds after each start; switches summed over the live threads over
+the same window as on X11. Ticks: Google Benchmark, median CPU time
 of 5 repetitions; widget ticks on the real clock window (offscreen platform) with
 the test fakes, so they leave out the real services that the last two rows
 show. (The Debian build of Google Benchmark calls itself a debug build; that

@@ -83,9 +83,12 @@ for p in clock minqt xclock; do
 done
 wait_all "${jobs_[@]}"
 
-say "context switches at rest under XWayland in headless mutter over ${BENCH_SECONDS} s"
-"$bench/mutter_bench.sh" "$build/vekta-dezez" "$res/mutter.clock" ||
-    say "no figure under mutter (not installed, or the session did not come up)"
+# One compositor after the other: each session runs alone on the machine.
+for compositor in sway mutter gnome-shell; do
+    say "context switches under XWayland in headless $compositor, at rest and with the standby screen up, ${BENCH_SECONDS} s each"
+    "$bench/compositor_bench.sh" "$compositor" "$build/vekta-dezez" "$res/compositor.$compositor" ||
+        say "no figure under $compositor (not installed, or the session did not come up)"
+done
 
 say "resident memory after the standby screen, at 1280x1024 and 3840x2160"
 for size in 1280x1024 3840x2160; do

@@ -27,6 +27,137 @@ start_bus() { # VAR DIR
     printf -v "$1" '%s' "$(grep -m 1 '^unix:' "$out")"
 }
 
+# sway refuses to run as root: its session runs as nobody, which takes root
+# to arrange (status 77 otherwise). Sets uid and gid of nobody, makes the
+# folders xdg, home and config of the work folder nobody's, and $work/bin the
+# place for what nobody runs (for_nobody).
+session_as_nobody() {
+    if (($(id -u) != 0)); then
+        echo "skipped: the session runs as nobody, which takes root to arrange"
+        exit 77
+    fi
+    uid=$(id -u nobody)
+    gid=$(id -g nobody)
+    chmod 755 "$work"
+    mkdir -m 700 "$work/xdg" "$work/home" "$work/config"
+    chown "$uid:$gid" "$work/xdg" "$work/home" "$work/config"
+    mkdir -m 755 "$work/bin"
+}
+
+# nobody may be unable to reach the build and source folders (a clone in a
+# folder that only root can enter): FILE... are copied to $work/bin, where
+# all may read and run them.
+for_nobody() { # FILE...
+    cp "$@" "$work/bin/"
+    chmod -R a+rX "$work/bin"
+}
+
+# The clock BINARY and its sound files copied for nobody; prints the copy's
+# path.
+clock_for_nobody() { # BINARY
+    local sounds=("$(dirname "$1")"/*.wav)
+    [[ -e ${sounds[0]} ]] || sounds=()
+    for_nobody "$1" "${sounds[@]}"
+    echo "$work/bin/${1##*/}"
+}
+
+# True once waybar's tray (a StatusNotifierItem watcher) is on the bus.
+tray_up() {
+    as_user gdbus call --session -d org.freedesktop.DBus -o /org/freedesktop/DBus \
+        -m org.freedesktop.DBus.NameHasOwner org.kde.StatusNotifierWatcher 2>/dev/null |
+        grep -q true
+}
+
+# Headless sway 1.7 with XWayland (1280x1024) and waybar as its bar and
+# tray, run as nobody (session_as_nobody) on the bus $bus; returns once
+# XWayland is up, its display in $display, and waybar's tray is on the bus.
+# Its Wayland socket is wayland-1.
+start_sway() {
+    cat >"$work/waybar.json" <<EOF
+{ "layer": "top", "position": "top", "height": 30, "modules-right": ["tray"] }
+EOF
+    cat >"$work/bar.sh" <<EOF
+#!/bin/sh
+exec waybar -c $work/waybar.json >$work/home/waybar.log 2>&1
+EOF
+    chmod 755 "$work/bar.sh"
+    cat >"$work/sway.conf" <<EOF
+xwayland enable
+output HEADLESS-1 resolution 1280x1024 position 0 0
+bar {
+    swaybar_command $work/bar.sh
+}
+exec sh -c 'echo "\$DISPLAY" > $work/home/display'
+EOF
+    spawn "$work/sway.log" WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
+        WLR_HEADLESS_OUTPUTS=1 sway -c "$work/sway.conf"
+    wait_for 15 test -s "$work/home/display" || fail "sway did not come up with XWayland"
+    display=$(<"$work/home/display")
+    wait_for 15 tray_up || fail "waybar's tray did not come up"
+}
+
+# Headless mutter 43 with XWayland on a virtual monitor of 1280x1024, on the
+# bus $bus, its Wayland socket NAME; returns once XWayland answers, its
+# display in $display. X clients need mutter's XAUTHORITY,
+# $XDG_RUNTIME_DIR/.mutter-Xwaylandauth.*.
+start_mutter() { # NAME
+    spawn "$work/mutter.log" mutter --wayland --headless --virtual-monitor 1280x1024 \
+        --wayland-display="$1"
+    local pid=$!
+    wait_for 15 x_display_of "$pid" || fail "mutter did not come up with XWayland"
+    wait_for 15 as_user xwininfo -root >/dev/null 2>&1 || fail "XWayland does not answer"
+}
+
+# JavaScript SCRIPT evaluated in GNOME Shell (start_gnome_shell); prints its
+# value.
+shell() { # SCRIPT
+    as_user "$shell_eval" "$1"
+}
+
+# Headless gnome-shell 43 with XWayland on a virtual monitor of 1280x1024,
+# its Wayland socket NAME, Debian's AppIndicator extension as the tray and
+# EVAL_EXTENSION turning on the unsafe mode that org.gnome.Shell.Eval needs
+# (SHELL_EVAL calls it; see shell). HOME is $work/home. Starts the session
+# bus $bus and one in the system bus's place, $system_bus: where
+# /run/systemd/seats exists gnome-shell asks logind on the system bus and
+# does not start when it cannot connect; nobody answers there. Returns once
+# the shell answers Eval, the extension is enabled and the shell shows the
+# desktop (it starts in the overview, where windows are only pictures), the
+# X display in $display; X clients need mutter's XAUTHORITY. Status 77
+# without the extension.
+start_gnome_shell() { # NAME SHELL_EVAL EVAL_EXTENSION
+    local appindicator=ubuntu-appindicators@ubuntu.com
+    if [[ ! -d /usr/share/gnome-shell/extensions/$appindicator ]]; then
+        echo "skipped: the AppIndicator extension is not installed"
+        exit 77
+    fi
+    shell_eval=$2
+    # gnome-shell crashed at times when it ended on SIGTERM: no core file.
+    ulimit -c 0
+    mkdir -m 700 "$work/system-bus"
+    mkdir -p "$work/home/.local/share/gnome-shell/extensions"
+    cp -r "$3" "$work/home/.local/share/gnome-shell/extensions/"
+    start_bus bus "$work/xdg"
+    start_bus system_bus "$work/system-bus"
+    as_user gsettings set org.gnome.shell disable-user-extensions false
+    as_user gsettings set org.gnome.shell enabled-extensions "['$appindicator', '$(basename "$3")']"
+
+    spawn "$work/gnome-shell.log" gnome-shell --wayland --headless --virtual-monitor 1280x1024 \
+        --wayland-display="$1"
+    x_display() {
+        display=$(sed -n 's/.*Using public X11 display \(:[0-9]*\),.*/\1/p' "$work/gnome-shell.log")
+        [[ -n $display ]]
+    }
+    wait_for 15 x_display || fail "gnome-shell did not come up with XWayland"
+    wait_for 15 as_user xwininfo -root >/dev/null 2>&1 || fail "XWayland does not answer"
+    unsafe() { [[ $(shell global.context.unsafe_mode 2>/dev/null) == true ]]; }
+    wait_for 15 unsafe || fail "the shell does not answer Eval"
+    watcher() { [[ $(shell "Main.extensionManager.lookup('$appindicator')?.state") == 1 ]]; }
+    wait_for 10 watcher || fail "the AppIndicator extension is not enabled"
+    desktop() { [[ $(shell 'Main.overview.hide(); Main.overview.visible') == false ]]; }
+    wait_for 10 desktop || fail "the overview does not go away"
+}
+
 # The X display ":N" on which the process PID (the compositor) listens, into
 # $display; false until it listens.
 x_display_of() { # PID

@@ -26,16 +26,8 @@ input=$2
 shell_eval=$3
 eval_extension=$4
 probe=$5
-appindicator=ubuntu-appindicators@ubuntu.com
-
-# gnome-shell crashed at times when it ended on SIGTERM, after the checks: no
-# core file in the build folder.
-ulimit -c 0
-
 work=$(mktemp -d "${TMPDIR:-/tmp}/vekta-gnome-shell.XXXXXX")
-mkdir -m 700 "$work/xdg" "$work/config" "$work/system-bus"
-mkdir -p "$work/home/.local/share/gnome-shell/extensions"
-cp -r "$eval_extension" "$work/home/.local/share/gnome-shell/extensions/"
+mkdir -m 700 "$work/xdg" "$work/config"
 bus=""
 system_bus=""
 display=""
@@ -49,38 +41,7 @@ user_command() {
 # shellcheck source-path=SCRIPTDIR source=compositor_session.sh
 source "$(dirname "${BASH_SOURCE[0]}")/compositor_session.sh"
 skip_without gnome-shell Xwayland gsettings xwininfo xprop dbus-daemon
-if [[ ! -d /usr/share/gnome-shell/extensions/$appindicator ]]; then
-    echo "skipped: the AppIndicator extension is not installed"
-    exit 77
-fi
-
-# A private session bus, and one in the system bus's place: where
-# /run/systemd/seats exists gnome-shell asks logind on the system bus and
-# does not start when it cannot connect. Nobody answers there.
-start_bus bus "$work/xdg"
-start_bus system_bus "$work/system-bus"
-
-as_user gsettings set org.gnome.shell disable-user-extensions false
-as_user gsettings set org.gnome.shell enabled-extensions \
-    "['$appindicator', '$(basename "$eval_extension")']"
-
-spawn "$work/gnome-shell.log" gnome-shell --wayland --headless --virtual-monitor 1280x1024 \
-    --wayland-display=vekta-gnome-shell
-x_display() {
-    display=$(sed -n 's/.*Using public X11 display \(:[0-9]*\),.*/\1/p' "$work/gnome-shell.log")
-    [[ -n $display ]]
-}
-wait_for 15 x_display || fail "gnome-shell did not come up with XWayland"
-wait_for 15 as_user xwininfo -root >/dev/null 2>&1 || fail "XWayland does not answer"
-shell() { as_user "$shell_eval" "$1"; }
-unsafe() { [[ $(shell global.context.unsafe_mode 2>/dev/null) == true ]]; }
-wait_for 15 unsafe || fail "the shell does not answer Eval"
-watcher() { [[ $(shell "Main.extensionManager.lookup('$appindicator')?.state") == 1 ]]; }
-wait_for 10 watcher || fail "the AppIndicator extension is not enabled"
-# The shell starts in the overview, where windows are only pictures: to the
-# desktop, as after a first Super.
-desktop() { [[ $(shell 'Main.overview.hide(); Main.overview.visible') == false ]]; }
-wait_for 10 desktop || fail "the overview does not go away"
+start_gnome_shell vekta-gnome-shell "$shell_eval" "$eval_extension"
 
 start_input "$input" "$work/input.log"
 

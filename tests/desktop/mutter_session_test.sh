@@ -43,11 +43,7 @@ skip_without mutter Xwayland xwininfo xprop ss dbus-daemon
 
 start_bus bus "$work/xdg"
 
-spawn "$work/mutter.log" mutter --wayland --headless --virtual-monitor 1280x1024 \
-    --wayland-display=vekta-mutter
-mutter=$!
-wait_for 15 x_display_of "$mutter" || fail "mutter did not come up with XWayland"
-wait_for 15 as_user xwininfo -root >/dev/null 2>&1 || fail "XWayland does not answer"
+start_mutter vekta-mutter
 
 # Input: one remote-desktop session for the whole test.
 start_input "$input" "$work/input.log"

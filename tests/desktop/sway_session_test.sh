@@ -26,36 +26,7 @@ binary=$1
 host=$2
 probe=$3
 pointer=$4
-for tool in sway Xwayland waybar grim swaymsg wtype xwininfo convert setpriv dbus-daemon; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "skipped: $tool is not installed"
-        exit 77
-    fi
-done
-if (($(id -u) != 0)); then
-    echo "skipped: the session runs as nobody, which takes root to arrange"
-    exit 77
-fi
-
-uid=$(id -u nobody)
-gid=$(id -g nobody)
 work=$(mktemp -d "${TMPDIR:-/tmp}/vekta-sway.XXXXXX")
-chmod 755 "$work"
-mkdir -m 700 "$work/xdg" "$work/home" "$work/config"
-chown "$uid:$gid" "$work/xdg" "$work/home" "$work/config"
-# nobody may be unable to reach the build and source folders (a clone in a
-# folder that only root can enter): what nobody runs is copied into the work
-# folder, the clock with its sound files, the tray host with the module it
-# imports.
-mkdir -m 755 "$work/bin"
-cp "$binary" "$probe" "$pointer" "$host" "$(dirname "$host")/bus_service.py" "$work/bin/"
-cp "$(dirname "$binary")"/*.wav "$work/bin/" 2>/dev/null || true
-chmod -R a+rX "$work/bin"
-binary=$work/bin/${binary##*/}
-probe=$work/bin/${probe##*/}
-pointer=$work/bin/${pointer##*/}
-host=$work/bin/${host##*/}
-
 bus=""
 display=""
 user_command() {
@@ -66,39 +37,19 @@ user_command() {
 }
 # shellcheck source-path=SCRIPTDIR source=compositor_session.sh
 source "$(dirname "${BASH_SOURCE[0]}")/compositor_session.sh"
+skip_without sway Xwayland waybar grim swaymsg wtype xwininfo convert setpriv dbus-daemon gdbus
+session_as_nobody
+binary=$(clock_for_nobody "$binary")
+# The tray host needs the module it imports.
+for_nobody "$probe" "$pointer" "$host" "$(dirname "$host")/bus_service.py"
+probe=$work/bin/${probe##*/}
+pointer=$work/bin/${pointer##*/}
+host=$work/bin/${host##*/}
 
-spawn "$work/bus.out" dbus-daemon --session --nofork --print-address=1 --address="unix:dir=$work/xdg"
-wait_for 10 grep -qs '^unix:' "$work/bus.out" || fail "no session bus"
-bus=$(grep -m 1 '^unix:' "$work/bus.out")
-
-cat >"$work/waybar.json" <<EOF
-{ "layer": "top", "position": "top", "height": 30, "modules-right": ["tray"] }
-EOF
-cat >"$work/bar.sh" <<EOF
-#!/bin/sh
-exec waybar -c $work/waybar.json >$work/home/waybar.log 2>&1
-EOF
-chmod 755 "$work/bar.sh"
-cat >"$work/sway.conf" <<EOF
-xwayland enable
-output HEADLESS-1 resolution 1280x1024 position 0 0
-bar {
-    swaybar_command $work/bar.sh
-}
-exec sh -c 'echo "\$DISPLAY" > $work/home/display'
-EOF
-spawn "$work/sway.log" WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
-    WLR_HEADLESS_OUTPUTS=1 sway -c "$work/sway.conf"
-wait_for 15 test -s "$work/home/display" || fail "sway did not come up with XWayland"
-display=$(<"$work/home/display")
+start_bus bus "$work/xdg"
+start_sway
 # Pointer input: one virtual pointer for the whole test (POINTER).
 start_input "$pointer" "$work/home/pointer.log"
-tray_up() {
-    as_user gdbus call --session -d org.freedesktop.DBus -o /org/freedesktop/DBus \
-        -m org.freedesktop.DBus.NameHasOwner org.kde.StatusNotifierWatcher 2>/dev/null |
-        grep -q true
-}
-wait_for 15 tray_up || fail "waybar's tray did not come up"
 # The compositor's idle notices, as the clock's Wayland idle source gets them.
 spawn "$work/probe.log" "$probe"
 wait_for 5 grep -qs '^protocol ' "$work/probe.log" || fail "sway's idle notices did not answer"
