@@ -3,6 +3,7 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 
+#include <algorithm>
 #include <optional>
 
 namespace vekta {
@@ -77,6 +78,8 @@ bool BusIdleTimeActivity::watch(Listener listener) {
         if (const auto id = numberIn(reply)) {
             idleWatch_ = uint(*id);
             settle(Watching::Notices);
+            if (firedBeforeNamed(*idleWatch_))
+                onWatchFired(*idleWatch_);
             return;
         }
         bus_.disconnect(kMutter, kMutterPath, kMutter, QStringLiteral("WatchFired"), this,
@@ -109,9 +112,20 @@ void BusIdleTimeActivity::settle(Watching what) {
 // nothing until the idle watch fires again.
 void BusIdleTimeActivity::addUserActiveWatch() {
     call(mutterCall("AddUserActiveWatch"), [this](const QDBusMessage& reply) {
-        if (const auto id = numberIn(reply))
+        if (const auto id = numberIn(reply)) {
             activeWatch_ = uint(*id);
+            if (firedBeforeNamed(*activeWatch_))
+                onWatchFired(*activeWatch_);
+        }
     });
+}
+
+bool BusIdleTimeActivity::firedBeforeNamed(uint id) {
+    const auto it = std::find(firedUnnamed_.begin(), firedUnnamed_.end(), id);
+    if (it == firedUnnamed_.end())
+        return false;
+    firedUnnamed_.erase(it);
+    return true;
 }
 
 void BusIdleTimeActivity::onWatchFired(uint id) {
@@ -125,6 +139,13 @@ void BusIdleTimeActivity::onWatchFired(uint id) {
         activeWatch_.reset();
         if (listener_)
             listener_(notices_.resumed(now));
+    } else {
+        // A watch of ours whose reply is still on its way, or another
+        // program's (the monitor names every watch once); the last few are
+        // kept.
+        if (firedUnnamed_.size() >= 8)
+            firedUnnamed_.erase(firedUnnamed_.begin());
+        firedUnnamed_.push_back(id);
     }
 }
 

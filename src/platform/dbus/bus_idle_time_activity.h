@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 class QDBusMessage;
 
@@ -56,6 +57,8 @@ class BusIdleTimeActivity : public QObject {
     enum class Watching { Asking, Notices, IdleTime, Nothing };
     void askIdleTime();
     void addUserActiveWatch();
+    // A reply named the watch `id`: true when it has fired already.
+    bool firedBeforeNamed(uint id);
     void settle(Watching what);
     void take(std::int64_t idleMs);
     void call(const QDBusMessage& message, std::function<void(const QDBusMessage&)> done);
@@ -69,6 +72,10 @@ class BusIdleTimeActivity : public QObject {
     IdleTimeInput input_;
     std::optional<uint> idleWatch_;
     std::optional<uint> activeWatch_;
+    // Watches that fired before the reply naming them came: a watch added
+    // while its time has passed already fires at once. Taken when the
+    // reply comes.
+    std::vector<uint> firedUnnamed_;
     // Asks the idle time once a second where no notices are offered.
     QTimer timer_;
     bool asking_ = false;

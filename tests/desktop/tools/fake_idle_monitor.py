@@ -2,7 +2,7 @@
 """A desktop session's idle time on the session bus given by
 DBUS_SESSION_BUS_ADDRESS, read on every call from a file (a number of ms):
 
-  fake_idle_monitor.py mutter|screensaver IDLE_FILE
+  fake_idle_monitor.py mutter|mutter-early|screensaver IDLE_FILE
 
 mutter       org.gnome.Mutter.IdleMonitor GetIdletime on
              /org/gnome/Mutter/IdleMonitor/Core, with its watches as mutter
@@ -10,6 +10,8 @@ mutter       org.gnome.Mutter.IdleMonitor GetIdletime on
              time reaches its interval, at once if it already has),
              AddUserActiveWatch (fires once, at the next input: the idle time
              going down), RemoveWatch; the file is read every 50 ms for them
+mutter-early the same, but a watch added while its interval has passed
+             already fires before the reply that names it is sent
 screensaver  org.freedesktop.ScreenSaver GetSessionIdleTime
 Prints "ready" once it owns its name; runs until SIGTERM.
 """
@@ -23,6 +25,8 @@ from bus_service import own_name, run_until_term
 SERVICES = {
     "mutter": ("org.gnome.Mutter.IdleMonitor", "/org/gnome/Mutter/IdleMonitor/Core",
                "org.gnome.Mutter.IdleMonitor", "GetIdletime", "t"),
+    "mutter-early": ("org.gnome.Mutter.IdleMonitor", "/org/gnome/Mutter/IdleMonitor/Core",
+                     "org.gnome.Mutter.IdleMonitor", "GetIdletime", "t"),
     "screensaver": ("org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver",
                     "org.freedesktop.ScreenSaver", "GetSessionIdleTime", "u"),
 }
@@ -40,7 +44,8 @@ def main(argv):
         sys.exit(__doc__)
     name, path, interface, method, kind = SERVICES[argv[1]]
     idle_file = argv[2]
-    watches = MUTTER_WATCHES if argv[1] == "mutter" else ""
+    watches = MUTTER_WATCHES if argv[1].startswith("mutter") else ""
+    fire_first = argv[1] == "mutter-early"
     xml = ('<node><interface name="%s"><method name="%s"><arg type="%s" direction="out"/>'
            '</method>%s</interface></node>' % (interface, method, kind, watches))
     conn = Gio.bus_get_sync(Gio.BusType.SESSION, None)
@@ -79,13 +84,16 @@ def main(argv):
             return
         watch = state["next"]
         state["next"] += 1
-        invocation.return_value(GLib.Variant("(u)", (watch,)))
+        if not fire_first:
+            invocation.return_value(GLib.Variant("(u)", (watch,)))
         if called == "AddIdleWatch":
             idle_watches[watch] = params[0]
             if idle_ms() >= params[0]:
                 fire(watch)
         else:
             active_watches.add(watch)
+        if fire_first:
+            invocation.return_value(GLib.Variant("(u)", (watch,)))
 
     conn.register_object(path, Gio.DBusNodeInfo.new_for_xml(xml).interfaces[0], on_call,
                          None, None)

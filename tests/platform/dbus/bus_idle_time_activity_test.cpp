@@ -119,6 +119,25 @@ TEST_F(BusIdleTimeActivityTest, GnomesWatchesTellTheInputWithoutQuestions) {
     EXPECT_FALSE(source.inputGoingOn());
 }
 
+// A session idle since before the clock started: the idle watch fires at
+// once, and its notice may come before the reply that names the watch.
+// It is heard all the same.
+TEST_F(BusIdleTimeActivityTest, AWatchThatFiresBeforeItsNameComesIsHeard) {
+    now = 100'000;
+    setIdle(60'000);
+    serve("mutter-early");
+    std::vector<std::int64_t> inputs;
+    BusIdleTimeActivity source(clock, connection());
+    ASSERT_TRUE(source.watch([&](std::int64_t at) { inputs.push_back(at); }));
+    waitFor(inputs, 1, 3'000);
+    EXPECT_EQ(inputs, std::vector<std::int64_t>{99'000}) << "the early notice was lost";
+
+    now = 110'000;
+    setIdle(100); // input
+    waitFor(inputs, 2, 3'000);
+    EXPECT_EQ(inputs, (std::vector<std::int64_t>{99'000, 110'000}));
+}
+
 // Where only org.freedesktop.ScreenSaver answers, the idle time is asked:
 // the first answer tells the last input, a still session tells nothing
 // more, and new input is told with the time it happened.
