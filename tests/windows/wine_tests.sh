@@ -430,7 +430,17 @@ fi
 # window manager, which on Windows has no counterpart.)
 reg_set Position X 0
 reg_set Position Y 0
-wine_run wineboot --end-session >/dev/null 2>&1
+end_session() { wine_run wineboot --end-session >>"$work/end-session.log" 2>&1; }
+end_session
+if ! within 15 ended "$clock_pid"; then
+    # Seen once in about a dozen runs, cause not found: Wine's end of the
+    # session left the clock running. It is ended once more, and the
+    # place must still come from the program's own store.
+    echo "  (the clock still ran 15 s after Wine's end of the session; wineboot said:" \
+        "'$(tail -n 3 "$work/end-session.log" | tr '\n' ' ')', the clock:" \
+        "'$(tail -n 3 "$work/clock.log" | tr '\n' ' ')'; the session is ended once more)"
+    end_session
+fi
 if within 15 ended "$clock_pid"; then
     wait "$clock_pid" 2>/dev/null
     x=$(reg_get Position X) y=$(reg_get Position Y)
