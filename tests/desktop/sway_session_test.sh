@@ -93,6 +93,10 @@ drag_panel() { # STEPS: from the panel, STEPS moves of 10,5 with the left button
     read -r x y < <(clock_place)
     pointer_to $((x + 60)) $((y + 25))
     send button 272 press
+    # sway's own move starts where the pointer is when it takes the drag
+    # over (the clock asks for it at the press); moves before that are not
+    # the window's. A hand rests as long on a busy machine.
+    sleep 0.3
     for ((i = 0; i < $1; i++)); do
         pointer_to $((pointer_x + 10)) $((pointer_y + 5))
         sleep 0.1
