@@ -1,4 +1,4 @@
-#include "platform/qt/single_instance.h"
+#include "platform/linux/single_instance.h"
 
 #include <QCryptographicHash>
 #include <QDir>
