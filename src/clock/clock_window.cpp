@@ -167,8 +167,16 @@ void ClockWindow::keepOnScreen() {
     placeAt(placement_.reachablePlace(placedAt_, width(), height()));
 }
 
+// Qt leaves out a move to where it last heard the window stood, and what it
+// heard may be that passing report while the window stands elsewhere. Its
+// record is set right first (a move to where the window is, nothing moves
+// on screen), so the move to `p` is sent.
 void ClockWindow::placeAt(PixelPoint p) {
     placedAt_ = p;
+    if (pos() == QPoint(p.x, p.y)) {
+        if (const auto actual = windowPosition_.actualPosition(*this); actual && *actual != pos())
+            move(*actual);
+    }
     move(p.x, p.y);
 }
 

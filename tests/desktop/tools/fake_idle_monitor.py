@@ -51,12 +51,18 @@ def main(argv):
     conn = Gio.bus_get_sync(Gio.BusType.SESSION, None)
 
     def idle_ms():
-        with open(idle_file) as f:
-            return int(f.read().strip())
+        # A file caught while its writer rewrites it reads as the last value:
+        # an exception here would end the 50 ms look for good.
+        try:
+            with open(idle_file) as f:
+                return int(f.read().strip())
+        except (OSError, ValueError):
+            return state["last"]
 
     idle_watches = {}  # id: interval
     active_watches = set()
-    state = {"next": 1, "last": idle_ms()}
+    state = {"next": 1, "last": 0}
+    state["last"] = idle_ms()
 
     def fire(watch):
         conn.emit_signal(None, path, interface, "WatchFired", GLib.Variant("(u)", (watch,)))

@@ -5,8 +5,8 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QProcess>
+#include <QSaveFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -45,10 +45,12 @@ class BusIdleTimeActivityTest : public ::testing::Test {
         QDBusConnection::disconnectFromBus(QStringLiteral("idle-test"));
     }
 
+    // Replaced whole, so the service never reads a half-written file.
     void setIdle(std::int64_t ms) {
-        QFile f(dir.filePath(QStringLiteral("idle")));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QSaveFile f(dir.filePath(QStringLiteral("idle")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(QByteArray::number(qlonglong(ms)));
+        ASSERT_TRUE(f.commit());
     }
     void serve(const char* kind) {
         auto env = QProcessEnvironment::systemEnvironment();
