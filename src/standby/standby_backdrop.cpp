@@ -1,0 +1,84 @@
+#include "standby/standby_backdrop.h"
+
+#include "standby/window_background.h"
+
+#include <QBackingStore>
+#include <QCloseEvent>
+#include <QExposeEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace vekta {
+
+StandbyBackdrop::StandbyBackdrop(WindowBackground& background) : background_(background) {
+    setFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+}
+
+StandbyBackdrop::~StandbyBackdrop() = default;
+
+void StandbyBackdrop::ensureCreated() {
+    if (handle())
+        return;
+    create();
+    if (background_.fillBlack(*this))
+        ownBlack_.reset();
+    else
+        ownBlack_ = std::make_unique<QBackingStore>(this);
+}
+
+void StandbyBackdrop::cover(const QRect& area, bool fullScreen) {
+    ensureCreated();
+    if (fullScreen)
+        setWindowStates(windowStates() | Qt::WindowFullScreen);
+    // After the state: a window system may size a full-screen window to a
+    // screen of its own choosing.
+    setGeometry(area);
+    setVisible(true);
+}
+
+void StandbyBackdrop::uncover() {
+    setVisible(false);
+    setWindowStates(Qt::WindowNoState);
+    ownBlack_.reset();
+    destroy();
+}
+
+void StandbyBackdrop::exposeEvent(QExposeEvent*) {
+    if (ownBlack_ && isExposed())
+        drawBlack();
+}
+
+void StandbyBackdrop::drawBlack() {
+    const QRect all(QPoint(), size());
+    ownBlack_->resize(all.size());
+    ownBlack_->beginPaint(all);
+    QPainter painter(ownBlack_->paintDevice());
+    painter.fillRect(all, Qt::black);
+    painter.end();
+    ownBlack_->endPaint();
+    ownBlack_->flush(all);
+}
+
+void StandbyBackdrop::keyPressEvent(QKeyEvent* event) {
+    event->accept();
+    emit touched();
+}
+
+void StandbyBackdrop::mousePressEvent(QMouseEvent* event) {
+    event->accept();
+    emit touched();
+}
+
+// A close asked by the window manager is reported like a key; the owner
+// closes the screen, and with it this window.
+bool StandbyBackdrop::event(QEvent* event) {
+    if (event->type() == QEvent::Close) {
+        event->ignore();
+        emit touched();
+        return true;
+    }
+    return QWindow::event(event);
+}
+
+} // namespace vekta
