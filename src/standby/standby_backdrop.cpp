@@ -45,8 +45,11 @@ void StandbyBackdrop::uncover() {
 }
 
 void StandbyBackdrop::exposeEvent(QExposeEvent*) {
-    if (ownBlack_ && isExposed())
+    if (!isExposed())
+        return;
+    if (ownBlack_)
         drawBlack();
+    emit exposed();
 }
 
 void StandbyBackdrop::drawBlack() {

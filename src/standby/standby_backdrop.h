@@ -32,6 +32,8 @@ class StandbyBackdrop : public QWindow {
 
   signals:
     void touched();
+    // The window is on the screen now, or part of it again.
+    void exposed();
 
   protected:
     void exposeEvent(QExposeEvent* event) override;

@@ -55,6 +55,13 @@ StandbyScreen::StandbyScreen(const LocalClock& clock, Pointer& pointer, ScreenSa
     backdrop_.setTitle(QStringLiteral("Form5"));
     backdrop_.setModality(Qt::ApplicationModal);
     connect(&backdrop_, &StandbyBackdrop::touched, this, [this] { closeScreen(); });
+    // A window manager maps the screen some time after it is shown, and a
+    // grab of a window not yet on screen fails: the keys are taken again
+    // once it is there.
+    connect(&backdrop_, &StandbyBackdrop::exposed, this, [this] {
+        if (loop_)
+            takeKeyboard();
+    });
     setColours(this, kDesignTextColour);
 
     canvas_->setObjectName(QStringLiteral("Picture4"));
@@ -271,17 +278,21 @@ bool StandbyScreen::showModal() {
     const PixelRect screen = screens_.primaryScreen();
     if (const QWidget* owner = parentWidget())
         backdrop_.setTransientParent(owner->window()->windowHandle());
-    backdrop_.cover(QRect(screen.x, screen.y, screen.width, screen.height), true);
     show();
+    backdrop_.cover(QRect(screen.x, screen.y, screen.width, screen.height), true);
     coverOtherScreens();
-    backdrop_.requestActivate();
-    grabKeyboard();
+    takeKeyboard();
 
     QEventLoop loop;
     loop_ = &loop;
     loop.exec();
     loop_ = nullptr;
     return true;
+}
+
+void StandbyScreen::takeKeyboard() {
+    backdrop_.requestActivate();
+    grabKeyboard();
 }
 
 void StandbyScreen::closeScreen() {

@@ -89,6 +89,8 @@ class StandbyScreen : public QWidget {
     void refreshStardate();
     void applyDesign();
     void closeScreen();
+    // Every key to the screen, by focus and by a keyboard grab.
+    void takeKeyboard();
     // Plain black windows over every screen but the primary one, closed with
     // the standby screen by the same keys and clicks.
     void coverOtherScreens();
