@@ -29,11 +29,11 @@ void StandbyBackdrop::ensureCreated() {
 
 void StandbyBackdrop::cover(const QRect& area, bool fullScreen) {
     ensureCreated();
+    // The place first: set after the full-screen state, it took that state
+    // back in sway's eyes.
+    setGeometry(area);
     if (fullScreen)
         setWindowStates(windowStates() | Qt::WindowFullScreen);
-    // After the state: a window system may size a full-screen window to a
-    // screen of its own choosing.
-    setGeometry(area);
     setVisible(true);
 }
 

@@ -278,8 +278,8 @@ bool StandbyScreen::showModal() {
     const PixelRect screen = screens_.primaryScreen();
     if (const QWidget* owner = parentWidget())
         backdrop_.setTransientParent(owner->window()->windowHandle());
-    show();
     backdrop_.cover(QRect(screen.x, screen.y, screen.width, screen.height), true);
+    show();
     coverOtherScreens();
     takeKeyboard();
 
