@@ -21,6 +21,7 @@
 #include "platform/windows/windows_single_instance.h"
 #include "platform/windows/windows_taskbar_presence.h"
 #include "platform/windows/windows_tray_icon.h"
+#include "platform/windows/windows_window_background.h"
 #include "platform/windows/windows_window_position.h"
 
 #include <QApplication>
@@ -60,16 +61,15 @@ int main(int argc, char** argv) {
     vekta::WindowsWindowPosition windowPosition;
     vekta::WindowsPointer pointer;
     vekta::ExecutionStateScreenSaver screenSaver;
+    vekta::WindowsWindowBackground windowBackground;
     vekta::RawInputActivity activity(messages, clock);
     vekta::WindowsTaskbarPresence taskbar;
     vekta::QtTimerFactory timers;
-    const vekta::Services services{settings,    clock,
-                                   secondTimer, screens,
-                                   sound,       tray,
-                                   zOrder,      windowPosition,
-                                   taskbar,     pointer,
-                                   screenSaver, activity,
-                                   timers,      vekta::windowsProgramFolder()};
+    const vekta::Services services{settings, clock,          secondTimer,
+                                   screens,  sound,          tray,
+                                   zOrder,   windowPosition, taskbar,
+                                   pointer,  screenSaver,    windowBackground,
+                                   activity, timers,         vekta::windowsProgramFolder()};
     vekta::ClockApp clockApp(services);
 
     QObject::connect(&instance, &vekta::WindowsSingleInstance::activationRequested, &clockApp,
@@ -114,6 +114,7 @@ int main(int argc, char** argv) {
 #include "platform/x11/x11_pointer.h"
 #include "platform/x11/x11_screen_saver.h"
 #include "platform/x11/x11_taskbar_presence.h"
+#include "platform/x11/x11_window_background.h"
 #include "platform/x11/x11_window_position.h"
 #include "settings/background_settings.h"
 #include "tray/tray_chooser.h"
@@ -202,6 +203,7 @@ int main(int argc, char** argv) {
     vekta::X11TaskbarPresence taskbar;
     vekta::X11Pointer pointer;
     vekta::X11ScreenSaver screenSaver;
+    vekta::X11WindowBackground windowBackground;
     // Every source of input the desktop offers reports to the idle watcher.
     vekta::ActivitySources activity;
     activity.add(std::make_unique<vekta::X11InputActivity>(clock));
@@ -215,13 +217,11 @@ int main(int argc, char** argv) {
                      true);
     }
     vekta::QtTimerFactory timers;
-    const vekta::Services services{settings,    clock,
-                                   secondTimer, screens,
-                                   sound,       tray,
-                                   zOrder,      windowPosition,
-                                   taskbar,     pointer,
-                                   screenSaver, activity,
-                                   timers,      vekta::programFolder()};
+    const vekta::Services services{settings, clock,          secondTimer,
+                                   screens,  sound,          tray,
+                                   zOrder,   windowPosition, taskbar,
+                                   pointer,  screenSaver,    windowBackground,
+                                   activity, timers,         vekta::programFolder()};
     vekta::ClockApp clockApp(services);
 
     QObject::connect(&instance, &vekta::SingleInstance::activationRequested, &clockApp,

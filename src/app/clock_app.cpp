@@ -302,7 +302,7 @@ void ClockApp::closeMenus() {
 StandbyScreen& ClockApp::standbyScreen() {
     if (!standby_) {
         standby_ = new StandbyScreen(services_.clock, services_.pointer, services_.screenSaver,
-                                     services_.screens, &window_);
+                                     services_.screens, services_.windowBackground, &window_);
         connect(standby_, &StandbyScreen::closed, this, [this] {
             showReading(services_.clock.read());
             keepDialogsAbove();

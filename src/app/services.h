@@ -14,6 +14,7 @@ class WindowPosition;
 class TaskbarPresence;
 class Pointer;
 class ScreenSaver;
+class WindowBackground;
 class ActivityService;
 class WallClockTimer;
 class TimerFactory;
@@ -33,6 +34,8 @@ struct Services {
     TaskbarPresence& taskbar;
     Pointer& pointer;
     ScreenSaver& screenSaver;
+    // Black filled in by the window system, for the standby screen.
+    WindowBackground& windowBackground;
     // Input anywhere on the desktop, for the idle watcher.
     ActivityService& activity;
     // The one-shot timers of the watchers.

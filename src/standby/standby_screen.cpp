@@ -8,6 +8,7 @@
 #include "standby/pointer.h"
 #include "standby/screen_saver.h"
 #include "standby/standby_layout.h"
+#include "standby/window_background.h"
 
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -44,14 +45,23 @@ QFont namedFont(const QString& family, double pointSize, bool bold) {
 } // namespace
 
 StandbyScreen::StandbyScreen(const LocalClock& clock, Pointer& pointer, ScreenSaver& screenSaver,
-                             const ScreenMetrics& screens, QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), clock_(clock),
-      pointer_(pointer), screenSaver_(screenSaver), screens_(screens), canvas_(new QWidget(this)),
-      emblem_(new QLabel(canvas_)), upperLine_(new QLabel(canvas_)),
+                             const ScreenMetrics& screens, WindowBackground& background,
+                             QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), clock_(clock), pointer_(pointer),
+      screenSaver_(screenSaver), screens_(screens), background_(background), backdrop_(background),
+      canvas_(new QWidget(this)), emblem_(new QLabel(canvas_)), upperLine_(new QLabel(canvas_)),
       stardateLine_(new QLabel(canvas_)) {
     setObjectName(QStringLiteral("Form5"));
-    setWindowTitle(QStringLiteral("Form5"));
-    setWindowModality(Qt::ApplicationModal);
+    backdrop_.setTitle(QStringLiteral("Form5"));
+    backdrop_.setModality(Qt::ApplicationModal);
+    connect(&backdrop_, &StandbyBackdrop::touched, this, [this] { closeScreen(); });
+    // A window manager maps the screen some time after it is shown, and a
+    // grab of a window not yet on screen fails: the keys are taken again
+    // once it is there.
+    connect(&backdrop_, &StandbyBackdrop::exposed, this, [this] {
+        if (loop_)
+            takeKeyboard();
+    });
     setColours(this, kDesignTextColour);
 
     canvas_->setObjectName(QStringLiteral("Picture4"));
@@ -82,6 +92,8 @@ StandbyScreen::~StandbyScreen() {
         unload();
     if (loop_)
         loop_->quit();
+    // The band's native window belongs to the backdrop, which goes first.
+    destroy();
 }
 
 QRect StandbyScreen::toPixels(float left, float top, float width, float height) const {
@@ -102,6 +114,7 @@ void StandbyScreen::applyDesign() {
         toPixels(kUpperLine.left, kUpperLine.top, kUpperLine.width, kUpperLine.height));
     stardateLine_->setGeometry(
         toPixels(kStardateLine.left, kStardateLine.top, kStardateLine.width, kStardateLine.height));
+    bandOrigin_ = QPoint();
     upperLine_->setText(kTitleLine);
     stardateLine_->setText(QStringLiteral("s"));
     setColours(upperLine_, kDesignTextColour);
@@ -110,7 +123,7 @@ void StandbyScreen::applyDesign() {
 }
 
 void StandbyScreen::prepare() {
-    winId();
+    ensureWindows();
     takeEmblem();
     // Drawing each control once off screen loads its font, lays out its text
     // and scales the emblem; what they keep is small.
@@ -133,26 +146,44 @@ void StandbyScreen::load() {
         upperLine_->setText(kTitleLine);
     refreshStardate();
 
-    // The whole primary screen; a window manager's maximised state is not
-    // relied on, as without one it leaves the window at a default size.
+    ensureWindows();
     const PixelRect screen = screens_.primaryScreen();
-    setGeometry(screen.x, screen.y, screen.width, screen.height);
-    canvas_->setGeometry(0, 0, screen.width, screen.height);
-    // Full screen also in the window manager's eyes (_NET_WM_STATE_FULLSCREEN):
-    // panels that keep above ordinary windows, and the bars of Wayland
-    // compositors, give way only to that.
-    winId();
-    setWindowState(windowState() | Qt::WindowFullScreen);
-
     const TwipsPerPixel f = screens_.twipsPerPixel();
     const auto width = static_cast<float>(screen.width * f.x);
     const auto height = static_cast<float>(screen.height * f.y);
     const StandbyLayout l = layOutStandby(width, height);
     using namespace standby_design;
-    emblem_->setGeometry(toPixels(l.emblemLeft, l.emblemTop, kEmblem.width, kEmblem.height));
-    upperLine_->setGeometry(toPixels(0, l.upperLineTop, l.upperLineWidth, kUpperLine.height));
-    stardateLine_->setGeometry(
-        toPixels(0, l.stardateLineTop, l.stardateLineWidth, kStardateLine.height));
+    // The band runs across the screen from the emblem's top to the lines'
+    // foot; the backdrop's black is everything else.
+    const QRect emblem = toPixels(l.emblemLeft, l.emblemTop, kEmblem.width, kEmblem.height);
+    bandOrigin_ = QPoint(0, emblem.top());
+    setGeometry(QRect(bandOrigin_, QSize(screen.width, emblem.height())));
+    place(emblem_, emblem);
+    place(upperLine_, toPixels(0, l.upperLineTop, l.upperLineWidth, kUpperLine.height));
+    place(stardateLine_, toPixels(0, l.stardateLineTop, l.stardateLineWidth, kStardateLine.height));
+    fitBand();
+}
+
+void StandbyScreen::ensureWindows() {
+    backdrop_.ensureCreated();
+    winId();
+    if (windowHandle()->parent() != &backdrop_)
+        windowHandle()->setParent(&backdrop_);
+}
+
+void StandbyScreen::place(QWidget* control, const QRect& onScreen) {
+    control->setGeometry(onScreen.translated(-bandOrigin_));
+}
+
+void StandbyScreen::fitBand() {
+    int bottom = 0;
+    for (const QWidget* control :
+         {static_cast<QWidget*>(emblem_), static_cast<QWidget*>(upperLine_),
+          static_cast<QWidget*>(stardateLine_)})
+        if (!control->isHidden())
+            bottom = std::max(bottom, control->geometry().bottom() + 1);
+    setGeometry(QRect(bandOrigin_, QSize(width(), bottom)));
+    canvas_->setGeometry(rect());
 }
 
 void StandbyScreen::unload() {
@@ -162,7 +193,7 @@ void StandbyScreen::unload() {
     releaseKeyboard();
     uncoverOtherScreens();
     hide();
-    setWindowState(windowState() & ~Qt::WindowFullScreen);
+    backdrop_.hide();
 
     showPointer();
     screenSaver_.release();
@@ -173,14 +204,16 @@ void StandbyScreen::unload() {
     // The emblem and its copy at the screen's scale take about 0.8 MiB.
     emblem_->clear();
 
-    // A hidden window keeps its backing store, as large as the screen, for
-    // good: the native window goes once the event that closed it is done,
-    // and the next showing makes it anew.
+    // A hidden window keeps its backing store for good: the native windows
+    // go once the event that closed them is done, and the next showing makes
+    // them anew.
     QMetaObject::invokeMethod(
         this,
         [this] {
-            if (!loaded_)
-                destroy();
+            if (loaded_)
+                return;
+            destroy();
+            backdrop_.uncover();
         },
         Qt::QueuedConnection);
 }
@@ -225,6 +258,7 @@ void StandbyScreen::showAlarmMessage(std::string_view message) {
     const QSize grown = upperLine_->sizeHint();
     const int width = std::max(grown.width(), canvas_->width());
     upperLine_->setGeometry((canvas_->width() - width) / 2, upperLine_->y(), width, grown.height());
+    fitBand();
 }
 
 bool StandbyScreen::showStandby() {
@@ -236,16 +270,29 @@ bool StandbyScreen::showModal() {
     if (loop_)
         return false;
     load();
+    // The whole primary screen; a window manager's maximised state is not
+    // relied on, as without one it leaves the window at a default size. Full
+    // screen also in the window manager's eyes (_NET_WM_STATE_FULLSCREEN):
+    // panels that keep above ordinary windows, and the bars of Wayland
+    // compositors, give way only to that.
+    const PixelRect screen = screens_.primaryScreen();
+    if (const QWidget* owner = parentWidget())
+        backdrop_.setTransientParent(owner->window()->windowHandle());
+    backdrop_.cover(QRect(screen.x, screen.y, screen.width, screen.height), true);
     show();
     coverOtherScreens();
-    activateWindow();
-    grabKeyboard();
+    takeKeyboard();
 
     QEventLoop loop;
     loop_ = &loop;
     loop.exec();
     loop_ = nullptr;
     return true;
+}
+
+void StandbyScreen::takeKeyboard() {
+    backdrop_.requestActivate();
+    grabKeyboard();
 }
 
 void StandbyScreen::closeScreen() {
@@ -261,21 +308,20 @@ void StandbyScreen::coverOtherScreens() {
     for (const PixelRect& screen : screens_.screens()) {
         if (screen == primary)
             continue;
-        // A window of this one, so the screen's modality leaves its clicks through.
-        auto* cover =
-            new QWidget(this, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-        cover->setWindowTitle(windowTitle());
-        setColours(cover, Qt::black);
+        // A window of the backdrop, so the screen's modality leaves its
+        // clicks through.
+        auto* cover = new StandbyBackdrop(background_);
+        cover->setTitle(backdrop_.title());
+        cover->setTransientParent(&backdrop_);
         cover->setCursor(Qt::BlankCursor);
-        cover->setGeometry(screen.x, screen.y, screen.width, screen.height);
-        cover->installEventFilter(this);
-        cover->show();
+        connect(cover, &StandbyBackdrop::touched, this, [this] { closeScreen(); });
+        cover->cover(QRect(screen.x, screen.y, screen.width, screen.height), false);
         otherScreens_.push_back(cover);
     }
 }
 
 void StandbyScreen::uncoverOtherScreens() {
-    for (QWidget* cover : otherScreens_) {
+    for (StandbyBackdrop* cover : otherScreens_) {
         cover->hide();
         cover->deleteLater();
     }

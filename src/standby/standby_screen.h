@@ -1,5 +1,7 @@
 #pragma once
 
+#include "standby/standby_backdrop.h"
+
 #include <QWidget>
 
 #include <string_view>
@@ -14,6 +16,7 @@ class LocalClock;
 class Pointer;
 class ScreenMetrics;
 class ScreenSaver;
+class WindowBackground;
 
 // The standby screen: black over the whole primary screen, with the emblem,
 // "United Federation of Planets" and a stardate line refreshed every second;
@@ -24,11 +27,16 @@ class ScreenSaver;
 //
 // Callers always show it modally with showModal(), which returns once the
 // screen has closed; the other timers of the program keep running meanwhile.
+//
+// The black over the screen is a window of its own that the window system
+// fills (StandbyBackdrop); this widget is the band across it that holds the
+// emblem and the lines, a child window of it, and all the program draws.
 class StandbyScreen : public QWidget {
     Q_OBJECT
   public:
     StandbyScreen(const LocalClock& clock, Pointer& pointer, ScreenSaver& screenSaver,
-                  const ScreenMetrics& screens, QWidget* parent = nullptr);
+                  const ScreenMetrics& screens, WindowBackground& background,
+                  QWidget* parent = nullptr);
     ~StandbyScreen() override;
 
     // Shows the screen, loading it first if needed, and returns when it has
@@ -42,6 +50,8 @@ class StandbyScreen : public QWidget {
     bool showStandby();
     // The screen is up in standby use, not as the alarm screen.
     bool inStandbyUse() const { return standbyUse_; }
+    // The black window over the primary screen, with this band inside it.
+    const QWindow& backdrop() const { return backdrop_; }
 
     // Does ahead of need what the first showing would otherwise do on the
     // spot: the window itself, the fonts and the emblem drawn at its size.
@@ -79,9 +89,17 @@ class StandbyScreen : public QWidget {
     void refreshStardate();
     void applyDesign();
     void closeScreen();
+    // Every key to the screen, by focus and by a keyboard grab.
+    void takeKeyboard();
     // Plain black windows over every screen but the primary one, closed with
     // the standby screen by the same keys and clicks.
     void coverOtherScreens();
+    // The band's native window inside the backdrop's.
+    void ensureWindows();
+    // Places a control given in screen pixels within the band, and the band
+    // around every control shown.
+    void place(QWidget* control, const QRect& onScreen);
+    void fitBand();
     void uncoverOtherScreens();
     // The emblem is held only while the screen is prepared or up.
     void takeEmblem();
@@ -91,13 +109,17 @@ class StandbyScreen : public QWidget {
     Pointer& pointer_;
     ScreenSaver& screenSaver_;
     const ScreenMetrics& screens_;
+    WindowBackground& background_;
 
+    StandbyBackdrop backdrop_;
+    // Where the band's top-left corner stands on the screen.
+    QPoint bandOrigin_;
     QWidget* canvas_;
     QLabel* emblem_;
     QLabel* upperLine_;
     QLabel* stardateLine_;
 
-    std::vector<QWidget*> otherScreens_;
+    std::vector<StandbyBackdrop*> otherScreens_;
 
     bool loaded_ = false;
     bool standbyUse_ = false;

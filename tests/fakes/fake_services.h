@@ -10,6 +10,7 @@
 #include "fakes/fake_timers.h"
 #include "fakes/fake_tray_icon.h"
 #include "fakes/fake_wall_clock_timer.h"
+#include "fakes/fake_window_background.h"
 #include "fakes/fake_window_position.h"
 #include "fakes/fake_z_order.h"
 #include "fakes/memory_settings_backend.h"
@@ -30,6 +31,7 @@ struct FakeServices {
     FakeTaskbarPresence taskbar;
     FakePointer pointer;
     FakeScreenSaver screenSaver;
+    FakeWindowBackground windowBackground;
     FakeActivityService activity;
     FakeTimers timers{clock};
 
@@ -39,8 +41,9 @@ struct FakeServices {
     }
 
     Services services() {
-        return {settings,       clock,   secondTimer, screens,     sound,    tray,   zOrder,
-                windowPosition, taskbar, pointer,     screenSaver, activity, timers, "/opt/clock"};
+        return {settings, clock,          secondTimer, screens, sound,       tray,
+                zOrder,   windowPosition, taskbar,     pointer, screenSaver, windowBackground,
+                activity, timers,         "/opt/clock"};
     }
 };
 

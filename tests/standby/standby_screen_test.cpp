@@ -4,6 +4,7 @@
 #include "fakes/fake_pointer.h"
 #include "fakes/fake_screen_metrics.h"
 #include "fakes/fake_screen_saver.h"
+#include "fakes/fake_window_background.h"
 #include "watchers/alarm_watcher.h"
 
 #include <QApplication>
@@ -15,6 +16,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QRegion>
+#include <QScreen>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -42,7 +44,8 @@ class StandbyScreenTest : public ::testing::Test {
     test::FakePointer pointer;
     test::FakeScreenSaver saver;
     test::FakeScreenMetrics screens; // 1280 x 1024 at 15 twips per pixel
-    StandbyScreen form{clock, pointer, saver, screens};
+    test::FakeWindowBackground background;
+    StandbyScreen form{clock, pointer, saver, screens, background};
 
     StandbyScreenTest() { clock.time = {2010, 11, 29, 15, 21, 33}; }
 
@@ -50,6 +53,11 @@ class StandbyScreenTest : public ::testing::Test {
         T* found = form.findChild<T*>(QString::fromLatin1(name));
         EXPECT_NE(found, nullptr) << name;
         return found;
+    }
+    // Where a control of the band stands on the screen.
+    QRect onScreen(const char* name) {
+        const QWidget* c = control<QWidget>(name);
+        return c ? QRect(c->mapTo(&form, QPoint()) + form.pos(), c->size()) : QRect();
     }
 
     // Shows the screen modally and runs `whileUp` from inside its event loop.
@@ -115,14 +123,25 @@ TEST_F(StandbyScreenTest, TheDisplayCountEndsAtZeroWhateverItWasBefore) {
 
 TEST_F(StandbyScreenTest, CoversThePrimaryScreenWithTheLinesInTheirColoursAndTheStardate) {
     showAnd([&] {
-        EXPECT_EQ(form.geometry(), QRect(0, 0, 1280, 1024));
-        EXPECT_EQ(control<QWidget>("Picture4")->geometry(), QRect(0, 0, 1280, 1024));
-        EXPECT_TRUE(form.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-        EXPECT_TRUE(form.windowFlags().testFlag(Qt::FramelessWindowHint));
+        // The black over the whole screen is the window system's; the
+        // program draws only the band from the emblem to the lines.
+        // (Its size is the window system's: this one's own screen is the
+        // fake's 1280 x 1024 only in name.)
+        const QWindow& backdrop = form.backdrop();
+        EXPECT_EQ(backdrop.position(), QPoint(0, 0));
+        EXPECT_TRUE(backdrop.isVisible());
+        EXPECT_EQ(backdrop.title(), "Form5");
+        EXPECT_TRUE(backdrop.windowStates().testFlag(Qt::WindowFullScreen));
+        EXPECT_TRUE(backdrop.flags().testFlag(Qt::WindowStaysOnTopHint));
+        EXPECT_TRUE(backdrop.flags().testFlag(Qt::FramelessWindowHint));
+        EXPECT_EQ(backdrop.modality(), Qt::ApplicationModal);
+        EXPECT_EQ(background.filled, std::vector<const QWindow*>{&backdrop});
+        EXPECT_EQ(form.geometry(), QRect(0, 106, 1280, 512 - 106));
+        EXPECT_EQ(onScreen("Picture4"), form.geometry());
         // 19200 x 15360 twips: emblem at 6832.5, 1585.71; lines at 6245.71 and 6965.71.
-        EXPECT_EQ(control("Image5")->geometry(), QRect(456, 106, 369, 284));
-        EXPECT_EQ(control("Label13")->geometry(), QRect(0, 416, 1280, 48));
-        EXPECT_EQ(control("Label14")->geometry(), QRect(0, 464, 1280, 48));
+        EXPECT_EQ(onScreen("Image5"), QRect(456, 106, 369, 284));
+        EXPECT_EQ(onScreen("Label13"), QRect(0, 416, 1280, 48));
+        EXPECT_EQ(onScreen("Label14"), QRect(0, 464, 1280, 48));
         EXPECT_EQ(control("Label13")->text(), "United Federation of Planets");
         EXPECT_EQ(control("Label14")->text(), "Stardate 01129.1521");
         for (const char* name : {"Label13", "Label14"})
@@ -178,6 +197,30 @@ TEST_F(StandbyScreenTest, ANewStardateRepaintsOnlyWhereTheTextStands) {
     });
 }
 
+// Where the window system fills no black of its own, the backdrop draws it,
+// as large as the screen; where it does, the program draws nothing there.
+TEST_F(StandbyScreenTest, TheBackdropDrawsItsBlackOnlyWhereTheWindowSystemCannot) {
+    for (const bool systemFills : {true, false}) {
+        SCOPED_TRACE(systemFills ? "the window system fills" : "it cannot");
+        background.fills = systemFills;
+        // The last showing's windows go once the event that closed it is done.
+        QCoreApplication::processEvents();
+        showAnd([&] {
+            const auto& backdrop = static_cast<const StandbyBackdrop&>(form.backdrop());
+            EXPECT_EQ(backdrop.drawsOwnBlack(), !systemFills);
+            if (!systemFills) {
+                QCoreApplication::processEvents();
+                const QImage shown = QGuiApplication::primaryScreen()
+                                         ->grabWindow(backdrop.winId(), 10, 700, 40, 40)
+                                         .toImage();
+                ASSERT_FALSE(shown.isNull());
+                EXPECT_EQ(shown.pixelColor(20, 20), QColor(Qt::black));
+            }
+            pressKey(&form, Qt::Key_Escape);
+        });
+    }
+}
+
 TEST_F(StandbyScreenTest, AnyKeyOrClickOnAnyPartClosesIt) {
     const struct {
         const char* name;
@@ -199,12 +242,23 @@ TEST_F(StandbyScreenTest, AnyKeyOrClickOnAnyPartClosesIt) {
 }
 
 // The shown windows titled like the screen other than the screen itself.
-std::vector<QWidget*> shownCovers(const QWidget& form) {
-    std::vector<QWidget*> covers;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w != &form && w->isVisible() && w->windowTitle() == form.windowTitle())
+std::vector<QWindow*> shownCovers(const StandbyScreen& form) {
+    std::vector<QWindow*> covers;
+    for (QWindow* w : QGuiApplication::topLevelWindows())
+        if (w != &form.backdrop() && w->isVisible() && w->title() == form.backdrop().title())
             covers.push_back(w);
     return covers;
+}
+
+void pressKey(QWindow* target, Qt::Key key) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QGuiApplication::sendEvent(target, &press);
+}
+
+void click(QWindow* target) {
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), target->mapToGlobal(QPointF(5, 5)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QGuiApplication::sendEvent(target, &press);
 }
 
 // Every screen but the primary one gets a plain black window while the
@@ -214,20 +268,21 @@ TEST_F(StandbyScreenTest, EveryOtherScreenIsCoveredInBlackUntilTheScreenCloses) 
     screens.all = {{0, 0, 1280, 1024}, {1280, 0, 1024, 768}, {-800, 0, 800, 600}};
     const struct {
         const char* name;
-        std::function<void(QWidget*)> act;
+        std::function<void(QWindow*)> act;
     } ways[] = {
-        {"a click", [](QWidget* cover) { click(cover); }},
-        {"a key", [](QWidget* cover) { pressKey(cover, Qt::Key_A); }},
+        {"a click", [](QWindow* cover) { click(cover); }},
+        {"a key", [](QWindow* cover) { pressKey(cover, Qt::Key_A); }},
     };
     for (const auto& way : ways) {
         SCOPED_TRACE(way.name);
         EXPECT_TRUE(showAnd([&] {
-            const std::vector<QWidget*> covers = shownCovers(form);
+            const std::vector<QWindow*> covers = shownCovers(form);
             std::vector<QRect> places;
-            for (QWidget* cover : covers) {
+            for (QWindow* cover : covers) {
                 places.push_back(cover->geometry());
-                EXPECT_EQ(cover->palette().color(QPalette::Window), QColor(Qt::black));
-                EXPECT_TRUE(cover->autoFillBackground());
+                EXPECT_NE(std::find(background.filled.begin(), background.filled.end(), cover),
+                          background.filled.end())
+                    << "a cover is not black";
                 EXPECT_EQ(cover->cursor().shape(), Qt::BlankCursor);
                 EXPECT_TRUE(cover->children().isEmpty()) << "a cover shows more than black";
             }
@@ -255,9 +310,10 @@ TEST_F(StandbyScreenTest, TheAlarmUseShowsTheMessageCentredWithoutTheStardateLin
         EXPECT_FALSE(control("Label14")->isVisible());
         EXPECT_EQ(upper->text(),
                   "Es ist jetzt 07:05\n\nSie wollten um diese\nZeit geweckt werden.");
-        EXPECT_EQ(upper->y(), 416);         // the top stays where the load put it
-        EXPECT_GT(upper->height(), 3 * 48); // grown to four lines
-        EXPECT_EQ(upper->geometry().center().x(), QRect(0, 0, 1280, 1024).center().x());
+        EXPECT_EQ(onScreen("Label13").y(), 416); // the top stays where the load put it
+        EXPECT_GT(upper->height(), 3 * 48);      // grown to four lines
+        EXPECT_EQ(onScreen("Label13").center().x(), QRect(0, 0, 1280, 1024).center().x());
+        EXPECT_TRUE(form.geometry().contains(onScreen("Label13"))) << "the band cuts the message";
         clock.time.minute = 22; // the hidden line still refreshes
         form.onSecond();
         EXPECT_EQ(control("Label14")->text(), "Stardate 01129.1522");
@@ -269,7 +325,7 @@ TEST_F(StandbyScreenTest, TheAlarmUseShowsTheMessageCentredWithoutTheStardateLin
     showAnd([&] {
         EXPECT_TRUE(control("Label14")->isVisible());
         EXPECT_EQ(control("Label13")->text(), "United Federation of Planets");
-        EXPECT_EQ(control("Label13")->geometry(), QRect(0, 416, 1280, 48));
+        EXPECT_EQ(onScreen("Label13"), QRect(0, 416, 1280, 48));
         pressKey(&form, Qt::Key_Space);
     });
 }

@@ -354,9 +354,24 @@ if [[ -n $icon ]]; then
         xdotool mousemove --window "$(tray_icon)" 10 10 click --repeat 2 --delay 80 1
         within 5 full_screen_window >/dev/null
     }
+    # Black where nothing is drawn (far below the lines), the emblem drawn
+    # in the middle of the band above them.
+    standby_looks_right() {
+        local x y w h corner emblem
+        read -r x y w h < <(geometry_of "$(full_screen_window)")
+        import -window root "$work/standby.png" 2>/dev/null
+        corner=$(convert "$work/standby.png" -crop "40x40+$((x + 10))+$((y + h - 50))" +repage \
+            -format '%[fx:maxima.r+maxima.g+maxima.b]' info:)
+        emblem=$(convert "$work/standby.png" -crop "200x150+$((x + w / 2 - 100))+$((y + h / 7 + 40))" \
+            +repage -format '%[fx:mean]' info:)
+        awk -v c="$corner" -v e="$emblem" 'BEGIN { exit !(c == 0 && e > 0.1) }' ||
+            { echo "  (corner ${corner}, emblem's mean $emblem)" >&2; return 1; }
+    }
     if double_click_icon || double_click_icon; then
         pass "a double click on the tray icon opens the standby screen over the whole screen"
         sleep 0.5
+        standby_looks_right && pass "the standby screen is black around its emblem and lines" ||
+            fail "the standby screen is not black with the emblem drawn"
         xdotool key shift
         within 5 no_full_screen_window &&
             pass "a key closes the standby screen" || fail "the standby screen stayed after a key"
