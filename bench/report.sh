@@ -29,7 +29,8 @@ median() { local s; s=$(stats "$1" "$2"); echo "${s%% *}"; }
 calc() { # FORMAT EXPRESSION OPERANDS...
     local fmt=$1 expr=$2 a
     shift 2
-    for a in "$@"; do [[ $a =~ ^-?[0-9.e+-]+$ ]] || return 0; done
+    # Numbers only: "-" (no figure for that program) and "" give no result.
+    for a in "$@"; do [[ $a =~ ^-?[0-9]*\.?[0-9]+([eE][-+]?[0-9]+)?$ ]] || return 0; done
     awk -v fmt="$fmt" "BEGIN { a = ${1:-0}; b = ${2:-0}; c = ${3:-0}; d = ${4:-0}; x = $expr; printf fmt, x }"
 }
 
