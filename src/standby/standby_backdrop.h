@@ -31,6 +31,7 @@ class StandbyBackdrop : public QWindow {
     bool drawsOwnBlack() const { return ownBlack_ != nullptr; }
 
   signals:
+    // A key, a click, or the window manager's request to close the window.
     void touched();
     // The window is on the screen now, or part of it again.
     void exposed();
