@@ -27,12 +27,13 @@
 namespace vekta {
 namespace {
 
-void pressKey(QWidget* target, Qt::Key key) {
+// A key or a click on a widget or on a window of its own (QWindow).
+void pressKey(QObject* target, Qt::Key key) {
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
     QApplication::sendEvent(target, &press);
 }
 
-void click(QWidget* target) {
+template <class Target> void click(Target* target) {
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), target->mapToGlobal(QPointF(5, 5)),
                       Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(target, &press);
@@ -248,17 +249,6 @@ std::vector<QWindow*> shownCovers(const StandbyScreen& form) {
         if (w != &form.backdrop() && w->isVisible() && w->title() == form.backdrop().title())
             covers.push_back(w);
     return covers;
-}
-
-void pressKey(QWindow* target, Qt::Key key) {
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-    QGuiApplication::sendEvent(target, &press);
-}
-
-void click(QWindow* target) {
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), target->mapToGlobal(QPointF(5, 5)),
-                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QGuiApplication::sendEvent(target, &press);
 }
 
 // Every screen but the primary one gets a plain black window while the
