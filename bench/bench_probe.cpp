@@ -15,6 +15,9 @@
 //       and prints the milliseconds from the second press to a black screen
 //       (the full-screen standby window), then closes it with a key, after
 //       HOLD_MS (default 0).
+//   bench_probe tray-menu CLASS
+//       Opens the menu of the icon of class CLASS in the tray panel with a
+//       right click and closes it with Escape a second later.
 //   bench_probe changes NAME RX RY RW RH SECONDS
 //       Watches the region of the window NAME for SECONDS and prints, for
 //       each new picture in it, the wall-clock (CLOCK_REALTIME) milliseconds
@@ -354,23 +357,33 @@ int clickToChange(char** argv) {
     return 0;
 }
 
+// The icon of class CLASS in the tray panel.
+Window trayIcon(Display* dpy, const char* iconClass) {
+    const Window panel = waitForWindow(dpy, DefaultRootWindow(dpy), "panel", false, 10);
+    return waitForWindow(dpy, panel, iconClass, true, 10);
+}
+
+// Moves the pointer to the middle of the window and lets it rest there.
+void pointAt(Display* dpy, Window window) {
+    XWindowAttributes a{};
+    XGetWindowAttributes(dpy, window, &a);
+    int x = 0, y = 0;
+    Window child = 0;
+    XTranslateCoordinates(dpy, window, DefaultRootWindow(dpy), a.width / 2, a.height / 2, &x, &y,
+                          &child);
+    moveTo(dpy, x, y);
+    pause(300);
+}
+
 int trayToStandby(char** argv) {
     // tray-standby CLASS COUNT [HOLD_MS]
     Display* dpy = open();
-    const Window panel = waitForWindow(dpy, DefaultRootWindow(dpy), "panel", false, 10);
-    const Window icon = waitForWindow(dpy, panel, argv[2], true, 10);
+    const Window icon = trayIcon(dpy, argv[2]);
     const int count = std::atoi(argv[3]);
     const int hold = argv[4] ? std::atoi(argv[4]) : 0;
     const KeyCode shift = XKeysymToKeycode(dpy, XK_Shift_L);
     for (int i = 0; i < count; ++i) {
-        XWindowAttributes a{};
-        XGetWindowAttributes(dpy, icon, &a);
-        int x = 0, y = 0;
-        Window child = 0;
-        XTranslateCoordinates(dpy, icon, DefaultRootWindow(dpy), a.width / 2, a.height / 2, &x, &y,
-                              &child);
-        moveTo(dpy, x, y);
-        pause(300);
+        pointAt(dpy, icon);
         click(dpy, Button1, true);
         click(dpy, Button1, false);
         pause(80);
@@ -384,6 +397,18 @@ int trayToStandby(char** argv) {
         });
         pause(700);
     }
+    return 0;
+}
+
+int trayMenu(char** argv) {
+    // tray-menu CLASS
+    Display* dpy = open();
+    pointAt(dpy, trayIcon(dpy, argv[2]));
+    click(dpy, Button3, true);
+    click(dpy, Button3, false);
+    pause(1000);
+    typeKey(dpy, XKeysymToKeycode(dpy, XK_Escape));
+    pause(300);
     return 0;
 }
 
@@ -458,6 +483,8 @@ int main(int argc, char** argv) {
         return clickToChange(argv);
     if (mode == "tray-standby" && (argc == 4 || argc == 5))
         return trayToStandby(argv);
+    if (mode == "tray-menu" && argc == 3)
+        return trayMenu(argv);
     if (mode == "idle-standby" && argc == 3)
         return idleStandby(argv);
     if (mode == "changes" && argc == 8)

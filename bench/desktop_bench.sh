@@ -12,9 +12,11 @@
 #       The clock with standby after 5 s of idle time: once its standby
 #       screen is up (the screen black) and BENCH_SETTLE seconds more, the
 #       same samples as steady, over BENCH_SECONDS.
-#   desktop_bench.sh BUILD first-frame KIND COUNT OUT
-#       Starts KIND COUNT times, one after the other, and writes each time
-#       from exec to the first frame that shows the reading.
+#   desktop_bench.sh BUILD first-frame COUNT OUT KIND...
+#       COUNT rounds; in each, starts every KIND once, one after the other,
+#       and appends its time from exec to the first frame that shows the
+#       reading to OUT.KIND. Taken in turns, so that a busier moment of the
+#       machine falls on every KIND alike.
 #   desktop_bench.sh BUILD callgrind KIND OUT DIR
 #       Runs KIND under callgrind with the instrumentation off until its first
 #       frame and BENCH_SETTLE seconds, then counts the instructions over
@@ -28,6 +30,10 @@
 #       memory at rest, after the standby screen has been opened and closed
 #       (a double click on the tray icon, a key) once and ten times, and
 #       while it is up.
+#   desktop_bench.sh BUILD menu-memory SCREEN OUT
+#       The same, with the tray menu opened and closed once first: resident
+#       memory at rest, after the menu (the first text the program draws),
+#       and after ten standby screens since.
 #   desktop_bench.sh BUILD full-screen-memory SCREEN OUT
 #       The same screen with the minimal Qt clock full screen: its resident
 #       memory.
@@ -137,6 +143,13 @@ switches() {
     cat /proc/"$1"/task/*/status |
         awk '/^(voluntary|nonvoluntary)_ctxt_switches/ { s += $2 } END { print s }'
 }
+# The voluntary ones only: each is the program going to sleep, so after the
+# first, each counts one wake-up. The others are the scheduler taking the CPU
+# from a running thread for another program.
+voluntary_switches() {
+    cat /proc/"$1"/task/*/status |
+        awk '/^voluntary_ctxt_switches/ { s += $2 } END { print s }'
+}
 main_switches() {
     awk '/^(voluntary|nonvoluntary)_ctxt_switches/ { s += $2 } END { print s }' "/proc/$1/status"
 }
@@ -178,11 +191,11 @@ run_steady() { # KIND OUT [standby]
             { echo "desktop_bench: no standby screen" >&2; exit 1; }
     fi
     sleep "$settle"
-    local c0 n0 s0 m0 x0 xn0
+    local c0 n0 s0 v0 m0 x0 xn0
     t0=$(now)
     x0=$(cpu_ticks "$xpid") xn0=$(cpu_ns "$xpid")
     if [[ -n $pid ]]; then
-        c0=$(cpu_ticks "$pid") n0=$(cpu_ns "$pid") s0=$(switches "$pid") m0=$(main_switches "$pid")
+        c0=$(cpu_ticks "$pid") n0=$(cpu_ns "$pid") s0=$(switches "$pid") v0=$(voluntary_switches "$pid") m0=$(main_switches "$pid")
     fi
     sleep "${BENCH_SECONDS:-60}"
     t1=$(now)
@@ -195,6 +208,7 @@ run_steady() { # KIND OUT [standby]
             echo "cpu_ticks=$(($(cpu_ticks "$pid") - c0))"
             echo "cpu_ns=$(($(cpu_ns "$pid") - n0))"
             echo "switches=$(($(switches "$pid") - s0))"
+            echo "voluntary_switches=$(($(voluntary_switches "$pid") - v0))"
             echo "main_switches=$(($(main_switches "$pid") - m0))"
             local tasks=("/proc/$pid/task"/*)
             echo "threads=${#tasks[@]}"
@@ -217,18 +231,21 @@ run_seconds() { # KIND OUT
     desktop_session_stop
 }
 
-run_first_frame() { # KIND COUNT OUT
-    kind=$1
-    local count=$2 out=$3 i
-    program_of "$kind"
+run_first_frame() { # COUNT OUT KIND...
+    local count=$1 out=$2 i k
+    shift 2
     session_up
-    [[ $kind == clock ]] && seed_settings "$(far_alarm)"
-    : >"$out"
+    for k in "$@"; do : >"$out.$k"; done
     for ((i = 0; i < count; i++)); do
-        launch 60
-        echo "first_frame_ms=$first_frame" >>"$out"
-        desktop_session_reap "$pid" 10 || true
-        sleep 0.5
+        for k in "$@"; do
+            kind=$k
+            program_of "$kind"
+            [[ $kind == clock ]] && seed_settings "$(far_alarm)"
+            launch 60
+            echo "first_frame_ms=$first_frame" >>"$out.$kind"
+            desktop_session_reap "$pid" 10 || true
+            sleep 0.5
+        done
     done
     desktop_session_stop
 }
@@ -319,32 +336,65 @@ run_latency() { # COUNT OUT
     desktop_session_stop
 }
 
-run_standby_memory() { # SCREEN OUT
+# With BENCH_SMAPS_DIR set, keeps the program's memory map with the pages of
+# each mapping as smaps.NAME there, for a look at where memory went.
+keep_smaps() {
+    [[ -n ${BENCH_SMAPS_DIR:-} ]] || return 0
+    mkdir -p "$BENCH_SMAPS_DIR"
+    cat "/proc/$pid/smaps" >"$BENCH_SMAPS_DIR/smaps.$1"
+}
+
+# The clock alone on a screen of SCREEN (WIDTHxHEIGHTxDEPTH), settled.
+clock_on_screen() { # SCREEN
     kind=clock
-    local out=$2
     program_of clock
     export DESKTOP_SESSION_SCREEN=$1
     session_up
     seed_settings "$(far_alarm)"
     launch 60
     sleep "$settle"
+}
+
+# NAME_kb and NAME_private_kb of the clock now.
+memory_now() { # NAME
+    echo "$1_kb=$(status_kb "$pid" VmRSS)"
+    echo "$1_private_kb=$(private_kb "$pid")"
+    keep_smaps "$1"
+}
+
+run_standby_memory() { # SCREEN OUT
+    local out=$2
+    clock_on_screen "$1"
     {
-        echo "rest_kb=$(status_kb "$pid" VmRSS)"
-        echo "rest_private_kb=$(private_kb "$pid")"
+        memory_now rest
         "$probe" tray-standby vekta-dezez 1 >/dev/null
         sleep 1
-        echo "once_kb=$(status_kb "$pid" VmRSS)"
-        echo "once_private_kb=$(private_kb "$pid")"
+        memory_now once
         "$probe" tray-standby vekta-dezez 9 >/dev/null
         sleep 2
-        echo "ten_kb=$(status_kb "$pid" VmRSS)"
-        echo "ten_private_kb=$(private_kb "$pid")"
+        memory_now ten
         # Once more, measured while the screen is up.
         "$probe" tray-standby vekta-dezez 1 4000 >/dev/null &
         local holder=$!
         sleep 3
         echo "up_kb=$(status_kb "$pid" VmRSS)"
         wait "$holder"
+    } >"$out"
+    desktop_session_stop
+    unset DESKTOP_SESSION_SCREEN
+}
+
+run_menu_memory() { # SCREEN OUT
+    local out=$2
+    clock_on_screen "$1"
+    {
+        memory_now rest
+        "$probe" tray-menu vekta-dezez
+        sleep 1
+        memory_now menu
+        "$probe" tray-standby vekta-dezez 10 >/dev/null
+        sleep 2
+        memory_now ten
     } >"$out"
     desktop_session_stop
     unset DESKTOP_SESSION_SCREEN
@@ -369,6 +419,7 @@ case $mode in
 steady) run_steady "$@" ;;
 steady-standby) run_steady clock "$1" standby ;;
 standby-memory) run_standby_memory "$@" ;;
+menu-memory) run_menu_memory "$@" ;;
 full-screen-memory) run_full_screen_memory "$@" ;;
 seconds) run_seconds "$@" ;;
 first-frame) run_first_frame "$@" ;;

@@ -99,10 +99,11 @@ rows=()
 # figure | clock | minimal Qt clock | xclock | goal text | goal test (awk, a = clock, b = minimal, c = xclock)
 row() { rows+=("$1|$2|$3|$4|$5|$6"); }
 
-ir=() cs=() rss=() hwm=() cpu=() cpuns=() ff=() xs=() xsns=()
+ir=() cs=() wu=() rss=() hwm=() cpu=() cpuns=() ff=() xs=() xsns=()
 for p in clock minqt xclock; do
     ir+=("$(per_second "cg.$p" ir)")
     cs+=("$(per_second "steady.$p" switches %.2f)")
+    wu+=("$(per_second "steady.$p" voluntary_switches %.2f)")
     rss+=("$(mib "steady.$p" rss_kb)")
     hwm+=("$(mib "steady.$p" hwm_kb)")
     cpu+=("$(per_hour "steady.$p" cpu_ticks "$hz")")
@@ -125,12 +126,22 @@ row "user-space instructions/s (callgrind)" "${ir[@]}" "<= 0.5 x minimal" 'a <= 
 row "context switches/s (all threads)" "${cs[@]}" "<= 1.2" 'a <= 1.2'
 row "context switches/s, standby screen up" "$(per_second steady.standby switches %.2f)" "-" "${cs[2]}" \
     "<= 1.2" 'a <= 1.2'
+# Wake-ups: the voluntary switches, each a thread going to sleep until
+# something wakes it. The other switches are the scheduler taking the CPU
+# from a running thread, mostly for the X server that the thread's own
+# drawing has just woken on the same CPU.
+row "wake-ups/s (voluntary context switches, all threads)" "${wu[@]}" "<= 1.2" 'a <= 1.2'
+row "wake-ups/s, standby screen up" "$(per_second steady.standby voluntary_switches %.2f)" "-" "${wu[2]}" \
+    "<= 1.2" 'a <= 1.2'
 # Under XWayland in each Wayland compositor, at rest and with the standby
 # screen up (bench/compositor_bench.sh); xclock's figure is the one on X11.
 for compositor in sway mutter gnome-shell; do
     for state in rest standby; do
         row "context switches/s, XWayland in $compositor, $state" \
             "$(per_second "compositor.$compositor" "${state}_switches" %.2f "${state}_seconds")" "-" "${cs[2]}" \
+            "<= 1.2" 'a <= 1.2'
+        row "wake-ups/s, XWayland in $compositor, $state" \
+            "$(per_second "compositor.$compositor" "${state}_voluntary_switches" %.2f "${state}_seconds")" "-" "${wu[2]}" \
             "<= 1.2" 'a <= 1.2'
     done
 done
@@ -157,6 +168,18 @@ for size in 1280x1024 3840x2160; do
     row "private memory after 10 standbys, $size (MiB)" \
         "$(mib "standby-memory.$size" ten_private_kb)" "-" "-" "<= rest + 1" "${limit:+a <= $limit}"
 done
+# The first text the program draws (here the tray menu's) loads the fonts
+# and the libraries that draw them, which stay for the life of the program;
+# the standby screens after it, beside the figure after the menu.
+f="$res/menu-memory.1280x1024"
+row "memory after the tray menu once, 1280x1024 (MiB)" "$(mib menu-memory.1280x1024 menu_kb)" "-" "-" \
+    "" ""
+limit=$(calc '%.1f' 'a / 1024 + 1' "$(val "$f" menu_kb)")
+row "same, then 10 standbys, 1280x1024 (MiB)" "$(mib menu-memory.1280x1024 ten_kb)" "-" "-" \
+    "<= menu + 1" "${limit:+a <= $limit}"
+limit=$(calc '%.1f' 'a / 1024 + 1' "$(val "$f" menu_private_kb)")
+row "private memory, same, 1280x1024 (MiB)" "$(mib menu-memory.1280x1024 ten_private_kb)" "-" "-" \
+    "<= menu + 1" "${limit:+a <= $limit}"
 # While the standby screen is up at 4K, beside the minimal Qt clock as one
 # full-screen window on the same screen.
 row "memory while standby is up, 3840x2160 (MiB)" "$(mib standby-memory.3840x2160 up_kb)" \
@@ -240,11 +263,13 @@ tick gb_widget.json BM_SystemLocalClockRead "real: one SystemLocalClock::read" "
 Methods. Every program runs alone on a private Xvfb (1280x1024, 96 dpi) with
 openbox, trayer and PulseAudio; the clock with alarm (12 h away) and idle
 standby (10 min) on; the pointer rests outside every window; nothing happens.
-The steady figures of the three programs and of a session without a program
-are taken at the same time, each on its own X server. CPU from
+The steady figures of the three programs, of a session without a program
+and of the clock with its standby screen up are taken one after the other,
+each alone on the machine with its own X server. CPU from
 /proc/PID/stat (10 ms ticks: 0.6 CPU s/hour over 60 s) and from
 /proc/PID/task/*/schedstat (ns); context switches summed over the live
-threads' status; memory from /proc/PID/status at the end of the window.
+threads' status, all of them and the voluntary ones (wake-ups) alone;
+memory from /proc/PID/status at the end of the window.
 X server CPU: Xvfb's CPU over the window less that of the session without a
 program. Instructions: valgrind --tool=callgrind,
 instrumentation switched on after the first frame and off by a dump after a
@@ -253,7 +278,8 @@ the window runs between their middles); all threads. First frame: the
 program's own PID is exec'd by bench_probe, whose watcher polls the screen
 once a millisecond until the reading area (the clock's glyph row, the other
 programs' whole window) shows ink; resolution about 1.3 ms, median of the
-starts. Seconds on screen: the clock and xclock -digital -update 1 run side
+starts; the three programs are started in turns on one X server, one at a
+time. Seconds on screen: the clock and xclock -digital -update 1 run side
 by side, each on its own X server, while bench_probe reads the reading area
 (the glyph row; xclock's whole window) about once a millisecond and notes
 the wall-clock (CLOCK_REALTIME) instant of every new picture; the lag is

@@ -47,23 +47,17 @@ wait_all() {
     return "$failed"
 }
 
-say "first frame, $starts starts of each program, one after the other"
-for p in clock minqt xclock; do
-    "$bench/desktop_bench.sh" "$build" first-frame "$p" "$starts" "$res/ff.$p"
-done
+say "first frame, $starts starts of each program, the three in turns"
+"$bench/desktop_bench.sh" "$build" first-frame "$starts" "$res/ff" clock minqt xclock
 
-say "steady window of ${BENCH_SECONDS} s, the three programs and an empty session at once"
-jobs_=()
+# One at a time: at once, four clocks and their X servers would wake in the
+# same instant each second and take the two CPUs from each other, and the
+# scheduler's preemptions would count as the programs' context switches.
+say "steady window of ${BENCH_SECONDS} s, the three programs, an empty session and the standby screen, one after the other"
 for p in clock minqt xclock idle; do
-    "$bench/desktop_bench.sh" "$build" steady "$p" "$res/steady.$p" &
-    jobs_+=("$!")
-    # Staggered, so that no two programs start at the same moment.
-    sleep 2
+    "$bench/desktop_bench.sh" "$build" steady "$p" "$res/steady.$p"
 done
-# The clock with its standby screen up, at the same time.
-"$bench/desktop_bench.sh" "$build" steady-standby "$res/steady.standby" &
-jobs_+=("$!")
-wait_all "${jobs_[@]}"
+"$bench/desktop_bench.sh" "$build" steady-standby "$res/steady.standby"
 
 say "every second on screen over ${BENCH_SECONDS} s, the clock and xclock side by side"
 jobs_=()
@@ -94,6 +88,7 @@ say "resident memory after the standby screen, at 1280x1024 and 3840x2160"
 for size in 1280x1024 3840x2160; do
     "$bench/desktop_bench.sh" "$build" standby-memory "${size}x24" "$res/standby-memory.$size"
 done
+"$bench/desktop_bench.sh" "$build" menu-memory 1280x1024x24 "$res/menu-memory.1280x1024"
 "$bench/desktop_bench.sh" "$build" full-screen-memory 3840x2160x24 "$res/full-screen-memory.3840x2160"
 
 say "latencies from input to picture, $repeats of each"
