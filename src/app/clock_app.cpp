@@ -146,6 +146,7 @@ void ClockApp::finishStart() {
         storeStartPlace();
 
     // The idle count started with the program; input anywhere restarts it.
+    inputWatched_ = true;
     services_.activity.watch([this](const Activity& a) { idle_.onActivity(a); });
     // A source that asked the compositor without waiting answers later.
     services_.activity.onAnswer([this](bool) { takePointerSight(); });
@@ -244,7 +245,10 @@ void ClockApp::onSecond() {
         standby_->onSecond();
     readIdleOptions();
     // A pointer warped by another program sends no motion: this look sees it.
-    idle_.lookOnSecond();
+    // The first look waits for the first frame, as the other sources of
+    // input do: on X11 it opens a connection of its own to the display.
+    if (inputWatched_)
+        idle_.lookOnSecond();
     // Last: an alarm screen waits here until it is closed.
     checkAlarm(now);
 }

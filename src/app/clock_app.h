@@ -109,6 +109,8 @@ class ClockApp : public QObject {
     bool onTopChosen_ = false;
     bool standbyPrepared_ = false;
     bool saidPointerUnseen_ = false;
+    // The first frame is out and the sources of input are watched.
+    bool inputWatched_ = false;
 };
 
 } // namespace vekta

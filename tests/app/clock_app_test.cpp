@@ -189,6 +189,27 @@ TEST_F(ClockAppTest, TheStartsBackupIsWhereTheClockWasPutNotAPassingReport) {
     EXPECT_EQ(settings.values.at("Position/YBackup"), "750");
 }
 
+// The look at the pointer each second opens a connection of its own to the
+// display at its first call; like the other sources of input, it waits for
+// the first frame.
+TEST_F(ClockAppTest, ThePointerIsFirstLookedAtOnceTheFirstFrameIsOut) {
+    pointer.answersLate = true; // asked without waiting, as on X11
+    app = std::make_unique<ClockApp>(fakes.services());
+    app->start();
+    secondTimer.fire();
+    EXPECT_EQ(pointer.askedLooks, 0) << "looked at before the first frame";
+    QElapsedTimer waited;
+    waited.start();
+    while (!tray.shown && waited.elapsed() < 2000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(tray.shown);
+    clock.time.second += 1;
+    clock.utc += 1;
+    clock.steady += 1000;
+    secondTimer.fire();
+    EXPECT_EQ(pointer.askedLooks, 1);
+}
+
 TEST_F(ClockAppTest, StoredPlaceIsRestoredAndShutdownWritesItBack) {
     settings.set("Position/X", "1500");
     settings.set("Position/Y", "750");
