@@ -59,6 +59,8 @@ user_command() {
 }
 # shellcheck source-path=SCRIPTDIR source=../tests/desktop/compositor_session.sh
 source "$desktop/compositor_session.sh"
+# shellcheck source-path=SCRIPTDIR source=proc_counts.sh
+source "$here/proc_counts.sh"
 
 case $compositor in
 sway)
@@ -100,18 +102,6 @@ input_after_start() {
     sleep 2
     send move -1 -1
     send move 1 1
-}
-
-# Context switches counted in the FILEs (/proc/PID/task/*/status for all
-# live threads of PID, /proc/PID/status for its main thread alone): KIND
-# "all", voluntary and not, or "voluntary" (the thread slept; the others
-# are the machine's load taking the CPU away).
-switches() { # KIND FILE...
-    local kind=$1
-    shift
-    awk -v kind="$kind" '/^(voluntary|nonvoluntary)_ctxt_switches/ {
-            if (kind == "all" || $1 ~ /^voluntary/) s += $2
-        } END { print s }' "$@"
 }
 
 # Waits BENCH_SETTLE seconds, then writes the clock's context switches over

@@ -57,6 +57,8 @@ libfaketime=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1
 
 # shellcheck source-path=SCRIPTDIR source=../scripts/desktop-session.sh
 source "$here/../scripts/desktop-session.sh"
+# shellcheck source-path=SCRIPTDIR source=proc_counts.sh
+source "$here/proc_counts.sh"
 
 # The program of a KIND: its command, its window title and the part of its
 # window that shows the reading (x y width height; 0 0 0 0 the whole window).
@@ -138,22 +140,6 @@ cpu_ticks() { # PID
 # the 10 ms ticks of cpu_ticks.
 cpu_ns() { cat /proc/"$1"/task/*/schedstat | awk '{ s += $1 } END { printf "%d\n", s }'; }
 
-# Context switches, voluntary and not, summed over all live threads.
-switches() {
-    cat /proc/"$1"/task/*/status |
-        awk '/^(voluntary|nonvoluntary)_ctxt_switches/ { s += $2 } END { print s }'
-}
-# The voluntary ones only: each is the program going to sleep, so after the
-# first, each counts one wake-up. The others are the scheduler taking the CPU
-# from a running thread for another program.
-voluntary_switches() {
-    cat /proc/"$1"/task/*/status |
-        awk '/^voluntary_ctxt_switches/ { s += $2 } END { print s }'
-}
-main_switches() {
-    awk '/^(voluntary|nonvoluntary)_ctxt_switches/ { s += $2 } END { print s }' "/proc/$1/status"
-}
-
 status_kb() { awk -v k="$2:" '$1 == k { print $2 }' "/proc/$1/status"; }
 
 # Memory of the program's own, in kB: the pages no other process could share
@@ -195,7 +181,9 @@ run_steady() { # KIND OUT [standby]
     t0=$(now)
     x0=$(cpu_ticks "$xpid") xn0=$(cpu_ns "$xpid")
     if [[ -n $pid ]]; then
-        c0=$(cpu_ticks "$pid") n0=$(cpu_ns "$pid") s0=$(switches "$pid") v0=$(voluntary_switches "$pid") m0=$(main_switches "$pid")
+        c0=$(cpu_ticks "$pid") n0=$(cpu_ns "$pid") s0=$(switches all /proc/"$pid"/task/*/status)
+        v0=$(switches voluntary /proc/"$pid"/task/*/status)
+        m0=$(switches all "/proc/$pid/status")
     fi
     sleep "${BENCH_SECONDS:-60}"
     t1=$(now)
@@ -207,9 +195,9 @@ run_steady() { # KIND OUT [standby]
             echo "first_frame_ms=$first_frame"
             echo "cpu_ticks=$(($(cpu_ticks "$pid") - c0))"
             echo "cpu_ns=$(($(cpu_ns "$pid") - n0))"
-            echo "switches=$(($(switches "$pid") - s0))"
-            echo "voluntary_switches=$(($(voluntary_switches "$pid") - v0))"
-            echo "main_switches=$(($(main_switches "$pid") - m0))"
+            echo "switches=$(($(switches all /proc/"$pid"/task/*/status) - s0))"
+            echo "voluntary_switches=$(($(switches voluntary /proc/"$pid"/task/*/status) - v0))"
+            echo "main_switches=$(($(switches all "/proc/$pid/status") - m0))"
             local tasks=("/proc/$pid/task"/*)
             echo "threads=${#tasks[@]}"
             echo "rss_kb=$(status_kb "$pid" VmRSS)"
