@@ -145,8 +145,8 @@ void ClockApp::finishStart() {
     if (valuesKnown_)
         storeStartPlace();
 
-    // The idle count started with the program; input anywhere restarts it.
     inputWatched_ = true;
+    // The idle count started with the program; input anywhere restarts it.
     services_.activity.watch([this](const Activity& a) { idle_.onActivity(a); });
     // A source that asked the compositor without waiting answers later.
     services_.activity.onAnswer([this](bool) { takePointerSight(); });

@@ -49,13 +49,17 @@ class ClockAppTest : public ::testing::Test {
         app.reset();
         app = std::make_unique<ClockApp>(fakes.services());
         app->start();
-        // The tray icon, the stored backup of the place and the sources of
-        // input come once the first frame is painted.
+        waitForFirstFrame();
+        return *app;
+    }
+
+    // The tray icon, the stored backup of the place and the sources of
+    // input come once the first frame is painted; the tray icon tells.
+    void waitForFirstFrame() {
         QElapsedTimer waited;
         waited.start();
         while (!tray.shown && waited.elapsed() < 2000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        return *app;
     }
 
     // The windows as the window system sees them, by their names.
@@ -181,10 +185,7 @@ TEST_F(ClockAppTest, TheStartsBackupIsWhereTheClockWasPutNotAPassingReport) {
     app = std::make_unique<ClockApp>(fakes.services());
     app->start();
     window().move(0, 0);
-    QElapsedTimer waited;
-    waited.start();
-    while (!tray.shown && waited.elapsed() < 2000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    waitForFirstFrame();
     EXPECT_EQ(settings.values.at("Position/XBackup"), "1500");
     EXPECT_EQ(settings.values.at("Position/YBackup"), "750");
 }
@@ -198,10 +199,7 @@ TEST_F(ClockAppTest, ThePointerIsFirstLookedAtOnceTheFirstFrameIsOut) {
     app->start();
     secondTimer.fire();
     EXPECT_EQ(pointer.askedLooks, 0) << "looked at before the first frame";
-    QElapsedTimer waited;
-    waited.start();
-    while (!tray.shown && waited.elapsed() < 2000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    waitForFirstFrame();
     ASSERT_TRUE(tray.shown);
     clock.time.second += 1;
     clock.utc += 1;
